@@ -1,0 +1,190 @@
+#include "platform/game_folder.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <random>
+
+#include "platform/log.h"
+#include "platform/text.h"
+
+namespace pendulum {
+namespace fs = std::filesystem;
+
+namespace {
+std::string lowerAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+}  // namespace
+
+GameFolder::GameFolder(fs::path root) : root_(std::move(root)) {}
+
+std::optional<std::vector<std::string>> GameFolder::splitDataPath(std::string_view dataPath) {
+  if (dataPath.empty()) return std::nullopt;
+  if (dataPath[0] == '\\' || dataPath[0] == '/') return std::nullopt;  // absolute
+  std::vector<std::string> parts;
+  std::string cur;
+  auto flush = [&]() -> bool {
+    if (cur.empty() || cur == ".") {
+      cur.clear();
+      return true;
+    }
+    if (cur == "..") {
+      if (parts.empty()) return false;
+      parts.pop_back();
+      cur.clear();
+      return true;
+    }
+    parts.push_back(text::cp932ToUtf8(cur));
+    cur.clear();
+    return true;
+  };
+  for (size_t i = 0; i < dataPath.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(dataPath[i]);
+    // A CP932 lead byte takes the next byte with it, so a trail byte equal to '\' is no separator.
+    if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
+      cur.push_back(static_cast<char>(c));
+      if (i + 1 < dataPath.size()) cur.push_back(dataPath[++i]);
+      continue;
+    }
+    if (c == '\\' || c == '/') {
+      if (!flush()) return std::nullopt;
+      continue;
+    }
+    if (c == ':' || c == 0) return std::nullopt;  // drive letters and streams name other places
+    cur.push_back(static_cast<char>(c));
+  }
+  if (!flush()) return std::nullopt;
+  if (parts.empty()) return std::nullopt;
+  return parts;
+}
+
+std::optional<std::string> GameFolder::matchEntry(const fs::path& dir, const std::string& name) const {
+  std::lock_guard lock(mutex_);
+  auto it = listings_.find(dir);
+  if (it == listings_.end()) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator d(dir, ec), end; !ec && d != end; d.increment(ec))
+      names.push_back(d->path().filename().string());
+    it = listings_.emplace(dir, std::move(names)).first;
+  }
+  const auto& names = it->second;
+  if (std::find(names.begin(), names.end(), name) != names.end()) return name;
+  const std::string want = lowerAscii(name);
+  for (const auto& n : names)
+    if (lowerAscii(n) == want) return n;
+  return std::nullopt;
+}
+
+void GameFolder::refresh() const {
+  std::lock_guard lock(mutex_);
+  listings_.clear();
+}
+
+void GameFolder::forget(const fs::path& dir) const {
+  std::lock_guard lock(mutex_);
+  listings_.erase(dir);
+}
+
+std::optional<fs::path> GameFolder::walk(const std::vector<std::string>& parts, size_t count) const {
+  fs::path p = root_;
+  for (size_t i = 0; i < count; ++i) {
+    auto m = matchEntry(p, parts[i]);
+    if (!m) return std::nullopt;
+    p /= *m;
+  }
+  return p;
+}
+
+std::optional<fs::path> GameFolder::resolve(std::string_view dataPath) const {
+  auto parts = splitDataPath(dataPath);
+  if (!parts) return std::nullopt;
+  return walk(*parts, parts->size());
+}
+
+std::optional<fs::path> GameFolder::resolveForWrite(std::string_view dataPath) const {
+  auto parts = splitDataPath(dataPath);
+  if (!parts) return std::nullopt;
+  auto dir = walk(*parts, parts->size() - 1);
+  if (!dir) return std::nullopt;
+  std::error_code ec;
+  if (!fs::is_directory(*dir, ec)) return std::nullopt;
+  auto existing = matchEntry(*dir, parts->back());
+  return *dir / (existing ? *existing : parts->back());
+}
+
+bool GameFolder::isFile(std::string_view dataPath) const {
+  auto p = resolve(dataPath);
+  std::error_code ec;
+  return p && fs::is_regular_file(*p, ec);
+}
+
+std::optional<std::vector<std::uint8_t>> GameFolder::readFile(std::string_view dataPath) const {
+  auto p = resolve(dataPath);
+  std::error_code ec;
+  if (!p || !fs::is_regular_file(*p, ec)) {
+    log::info("cannot open " + text::cp932ToUtf8(dataPath));
+    return std::nullopt;
+  }
+  std::ifstream in(*p, std::ios::binary);  // the one place files are opened for reading
+  if (!in) return std::nullopt;
+  std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  log::info("read " + p->string() + " (" + std::to_string(data.size()) + " bytes)");
+  return data;
+}
+
+bool GameFolder::writeFileAtomic(std::string_view dataPath, std::span<const std::uint8_t> data) const {
+  auto target = resolveForWrite(dataPath);
+  if (!target) return false;
+  static std::atomic<unsigned> counter{0};
+  fs::path tmp = target->parent_path() /
+                 ("." + target->filename().string() + ".tmp" + std::to_string(::getpid()) + "_" +
+                  std::to_string(counter++));
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  size_t done = 0;
+  bool ok = true;
+  while (done < data.size()) {
+    ssize_t w = ::write(fd, data.data() + done, data.size() - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    done += static_cast<size_t>(w);
+  }
+  if (ok && ::fsync(fd) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  if (ok && std::rename(tmp.c_str(), target->c_str()) != 0) ok = false;
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  forget(target->parent_path());
+  log::info("wrote " + target->string() + " (" + std::to_string(data.size()) + " bytes)");
+  return true;
+}
+
+namespace {
+std::atomic<GameFolder*> g_folder{nullptr};
+}
+
+GameFolder& gameFolder() {
+  GameFolder* f = g_folder.load();
+  if (f) return *f;
+  static GameFolder cwd(fs::current_path());
+  return cwd;
+}
+
+void setGameFolder(GameFolder* folder) { g_folder.store(folder); }
+
+}  // namespace pendulum

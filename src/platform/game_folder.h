@@ -1,0 +1,57 @@
+#pragma once
+// The game folder: every file the game reads or writes is named by a data path such as
+// "Image\DefineImage.txt" (CP932, '\' or '/' separators) and resolved here, component by
+// component and case-insensitively, inside the folder. Paths that would leave the folder
+// (absolute paths, drive letters, ".." above the top) are refused.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pendulum {
+
+class GameFolder {
+ public:
+  explicit GameFolder(std::filesystem::path root);
+
+  const std::filesystem::path& root() const { return root_; }
+
+  // The host path of an existing file or folder; nullopt when missing or outside the folder.
+  std::optional<std::filesystem::path> resolve(std::string_view dataPath) const;
+  // The host path a write to dataPath goes to: every folder on the way must exist; the last
+  // component keeps the case of an existing entry, else is created as written.
+  std::optional<std::filesystem::path> resolveForWrite(std::string_view dataPath) const;
+
+  // Whole-file read; nullopt when the file cannot be opened (missing, outside, unreadable).
+  std::optional<std::vector<std::uint8_t>> readFile(std::string_view dataPath) const;
+  // Writes through a temporary file in the same folder, flushed, then renamed over the target.
+  bool writeFileAtomic(std::string_view dataPath, std::span<const std::uint8_t> data) const;
+
+  bool isFile(std::string_view dataPath) const;
+
+  // Forgets the cached folder listings (after files were added behind the folder's back).
+  void refresh() const;
+
+  // Splits a data path into components ("." dropped, ".." applied); nullopt when it leaves the top.
+  static std::optional<std::vector<std::string>> splitDataPath(std::string_view dataPath);
+
+ private:
+  std::optional<std::filesystem::path> walk(const std::vector<std::string>& parts, size_t count) const;
+  std::optional<std::string> matchEntry(const std::filesystem::path& dir, const std::string& name) const;
+  void forget(const std::filesystem::path& dir) const;
+
+  std::filesystem::path root_;
+  mutable std::mutex mutex_;
+  mutable std::map<std::filesystem::path, std::vector<std::string>> listings_;
+};
+
+// The process-wide game folder. Set once at start-up (or by a test) before the game thread runs.
+GameFolder& gameFolder();
+void setGameFolder(GameFolder* folder);
+
+}  // namespace pendulum
