@@ -1,0 +1,41 @@
+#pragma once
+// The base of every scene: its camera, its flags, the scene beneath it when it was opened as an
+// overlay, and the per-scene file names. Derived scenes override initialize, draw and update.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "scene/scene_camera.h"
+
+namespace pendulum {
+
+class GameApp;
+class BackBuffer;
+
+class Scene : public SceneCamera {
+ public:
+  virtual ~Scene() = default;
+  // Runs once, on the scene's first update, in place of that update.
+  virtual int initialize() { return 0; }
+  // Frees arrays of the derived class; never called by the manager.
+  virtual int release() { return 0; }
+  virtual void draw() {}
+  virtual void update() {}
+
+  GameApp* owner = nullptr;
+  BackBuffer* drawTarget = nullptr;
+  std::int32_t sceneNumber = 0;
+  bool initialized = false;
+  bool alive = true;
+  bool visible = true;
+  bool active = true;
+  Scene* beneath = nullptr;
+  std::int32_t tickCounter = 0;
+  // Object setting file of each category, in the order SC, SB, EC, EB, MO, IT, EF, EA.
+  std::array<std::string, 8> objectFileNames;
+  std::int32_t nextSceneNumber = 0;
+  std::string imageListFile;
+  std::string soundListFile;
+};
+
+}  // namespace pendulum

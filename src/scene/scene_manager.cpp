@@ -1,0 +1,136 @@
+#include "scene/scene_manager.h"
+
+#include <atomic>
+#include <cassert>
+#include <string>
+
+#include "platform/dialog.h"
+#include "platform/log.h"
+
+namespace pendulum {
+
+SceneManager::~SceneManager() { reset(); }
+
+void SceneManager::reset() {
+  current_ = nullptr;
+  currentNumber_ = kNone;
+  // Destroy newest first: an overlay may refer to the scene beneath it.
+  while (!live_.empty()) live_.pop_back();
+  queue_.clear();
+}
+
+Scene* SceneManager::enterNext() {
+  const std::int32_t n = queue_.front();
+  queue_.pop_front();
+  std::unique_ptr<Scene> scene = catalogue_.build(n);
+  if (!scene) {
+    currentNumber_ = n;
+    current_ = nullptr;
+    showError("シーン番号 " + std::to_string(n) + " のシーンは作れません。", "エラー");
+    if (n != kTitle && catalogue_.canBuild(kTitle)) returnToTitle();
+    return nullptr;
+  }
+  log::info("scene " + std::to_string(n));
+  Scene* s = scene.get();
+  s->sceneNumber = n;
+  s->alive = true;
+  s->visible = true;
+  s->active = true;
+  s->initialized = false;
+  s->beneath = nullptr;
+  s->owner = owner_;
+  s->drawTarget = drawTarget_;
+  live_.push_back(std::move(scene));
+  currentNumber_ = n;
+  current_ = s;
+  return s;
+}
+
+int SceneManager::createNext() {
+  if (queue_.empty()) return 1;
+  enterNext();
+  return 0;
+}
+
+int SceneManager::openOverlay(std::int32_t number, Scene* parent) {
+  queue_.push_front(number);
+  Scene* overlay = enterNext();
+  if (!overlay) return 1;
+  if (parent) {
+    parent->visible = false;
+    parent->active = false;
+  }
+  overlay->beneath = parent;
+  return 0;
+}
+
+int SceneManager::finish(Scene* scene) {
+  if (scene == nullptr || scene != current_) return 1;
+  scene->alive = false;
+  if (scene->beneath) {
+    current_ = scene->beneath;
+    current_->visible = true;
+    current_->active = true;
+    return 0;
+  }
+  if (queue_.empty()) {
+    current_ = nullptr;
+    currentNumber_ = kNone;
+    return 1;
+  }
+  enterNext();
+  return 0;
+}
+
+void SceneManager::finishAll() {
+  for (auto& s : live_) s->alive = false;
+  current_ = nullptr;
+  currentNumber_ = kNone;
+}
+
+void SceneManager::returnToTitle() {
+  finishAll();
+  clearQueue();
+  pushNext(kTitle);
+  createNext();
+}
+
+void SceneManager::updateChain(Scene* s) {
+  if (s->beneath) updateChain(s->beneath);
+  if (!s->initialized) {
+    s->initialized = true;
+    s->initialize();
+  } else if (s->active) {
+    s->update();
+  }
+}
+
+void SceneManager::update() {
+  if (current_) updateChain(current_);
+}
+
+void SceneManager::drawChain(Scene* s) {
+  if (s->beneath) drawChain(s->beneath);
+  if (s->initialized && s->visible) s->draw();
+}
+
+void SceneManager::draw() {
+  if (current_) drawChain(current_);
+}
+
+void SceneManager::removeFinished() {
+  for (size_t i = live_.size(); i-- > 0;) {
+    if (!live_[i]->alive) {
+      assert(live_[i].get() != current_);
+      live_.erase(live_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+}
+
+namespace {
+std::atomic<SceneManager*> g_manager{nullptr};
+}
+SceneManager& sceneManager() { return *g_manager.load(); }
+void setSceneManager(SceneManager* manager) { g_manager.store(manager); }
+
+}  // namespace pendulum
