@@ -1,0 +1,78 @@
+#include "app/game_app.h"
+
+#include "platform/log.h"
+
+namespace pendulum {
+
+GameApp::GameApp(Clock& clock, Presenter& presenter) : clock_(clock), presenter_(presenter), pacer_(clock) {}
+
+GameApp::~GameApp() {
+  scenes_.reset();
+  setSceneManager(nullptr);
+}
+
+int GameApp::initialize() {
+  log::info("creating the back buffer");
+  backBuffer_.create(BackBuffer::kWidth, BackBuffer::kHeight);
+
+  log::info("starting the scene manager");
+  scenes_.reset();
+  scenes_.setOwner(this);
+  scenes_.setDrawTarget(&backBuffer_);
+  registerSceneClasses(scenes_.catalogue());
+  setSceneManager(&scenes_);
+  return 0;
+}
+
+std::int32_t GameApp::startScene() const { return kDefaultStartScene; }
+
+void GameApp::signalStart() {
+  std::lock_guard lock(startMutex_);
+  started_ = true;
+  startCv_.notify_all();
+}
+
+void GameApp::requestStop() { stop_ = true; }
+
+void GameApp::frame() {
+  {
+    std::lock_guard lock(frameLock_);
+    scenes_.removeFinished();
+    scenes_.draw();
+  }
+  const Picture& pic = backBuffer_.picture();
+  presenter_.present(FrameView{pic.pixels().data(), pic.width(), pic.height(), updates_});
+}
+
+int GameApp::gameThreadBody() {
+  {
+    std::unique_lock lock(startMutex_);
+    startCv_.wait(lock, [this] { return started_; });
+  }
+  pacer_.start();
+  scenes_.pushNext(startScene());
+  scenes_.createNext();
+  backBuffer_.clear();
+
+  while (scenes_.currentNumber() != SceneManager::kNone && !stop_) {
+    frame();
+    if (updates_ >= updateLimit_) break;
+    backBuffer_.clear();
+    const int n = pacer_.pace();
+    for (int i = 0; i < n && updates_ < updateLimit_; ++i) {
+      scenes_.update();
+      ++updates_;
+    }
+  }
+
+  {
+    std::lock_guard lock(frameLock_);
+    scenes_.finishAll();
+    scenes_.removeFinished();
+  }
+  log::info("game thread ends after " + std::to_string(updates_) + " updates");
+  finished_ = true;
+  return 0;
+}
+
+}  // namespace pendulum

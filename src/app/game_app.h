@@ -1,0 +1,68 @@
+#pragma once
+// The application object: owns the back buffer, the scene manager and every long-lived table,
+// loads them at start-up in a fixed order, and runs the game thread's frame loop.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+#include "app/back_buffer.h"
+#include "app/frame_pacer.h"
+#include "platform/clock.h"
+#include "platform/presenter.h"
+#include "scene/scene_manager.h"
+
+namespace pendulum {
+
+class GameApp {
+ public:
+  static constexpr std::int32_t kDefaultStartScene = 9000;
+
+  GameApp(Clock& clock, Presenter& presenter);
+  ~GameApp();
+  GameApp(const GameApp&) = delete;
+  GameApp& operator=(const GameApp&) = delete;
+
+  // Creates the back buffer and the scene manager and loads the tables; 0, or -1 on failure.
+  int initialize();
+  // The game thread: waits for the start signal, then runs frames until the scene number
+  // becomes -1 or a stop is requested; finishes every scene before it returns 0.
+  int gameThreadBody();
+  // The window exists: let the game thread begin.
+  void signalStart();
+  // Ends the game at the next frame (allowed close button, end of a headless run).
+  void requestStop();
+  bool stopRequested() const { return stop_.load(); }
+  // Stops after this many scene updates, once the frame that follows them has been presented.
+  void setUpdateLimit(std::uint64_t updates) { updateLimit_ = updates; }
+  bool finished() const { return finished_.load(); }
+
+  std::mutex& frameLock() { return frameLock_; }
+  BackBuffer& backBuffer() { return backBuffer_; }
+  SceneManager& scenes() { return scenes_; }
+  FramePacer& pacer() { return pacer_; }
+  std::uint64_t updates() const { return updates_; }
+  std::int32_t startScene() const;
+
+ private:
+  void frame();
+
+  Clock& clock_;
+  Presenter& presenter_;
+  std::mutex startMutex_;
+  std::condition_variable startCv_;
+  bool started_ = false;
+  std::mutex frameLock_;
+  FramePacer pacer_;
+  BackBuffer backBuffer_;
+  SceneManager scenes_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> finished_{false};
+  std::uint64_t updates_ = 0;
+  std::uint64_t updateLimit_ = UINT64_MAX;
+};
+
+// Registers the factory of every scene class the engine has with the catalogue.
+void registerSceneClasses(SceneCatalogue& catalogue);
+
+}  // namespace pendulum

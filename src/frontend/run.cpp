@@ -1,0 +1,121 @@
+#include "frontend/run.h"
+
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+#include "app/game_app.h"
+#include "platform/dialog.h"
+#include "platform/game_folder.h"
+#include "platform/headless_presenter.h"
+#include "platform/log.h"
+
+namespace pendulum {
+namespace fs = std::filesystem;
+
+bool holdsGame(const fs::path& dir) {
+  static const char* kFolders[] = {"dataa", "datab", "datac", "datad", "datae", "image",
+                                   "sound", "sprite", "motion", "object"};
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_directory(ec)) continue;
+    std::string name = it->path().filename().string();
+    for (char& c : name)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (const char* f : kFolders)
+      if (name == f) return true;
+  }
+  return false;
+}
+
+fs::path chooseGameFolder(const std::optional<fs::path>& given, const fs::path& executableDir,
+                          const fs::path& sampleDir) {
+  if (given) return *given;
+  if (holdsGame(executableDir)) return executableDir;
+  std::error_code ec;
+  if (!sampleDir.empty() && fs::is_directory(sampleDir, ec)) return sampleDir;
+  return executableDir;
+}
+
+namespace {
+// Installs the game folder for the whole run.
+class GameFolderScope {
+ public:
+  explicit GameFolderScope(const fs::path& dir) : folder_(dir) {
+    setGameFolder(&folder_);
+    log::info("game folder " + dir.string());
+  }
+  ~GameFolderScope() { setGameFolder(nullptr); }
+
+ private:
+  GameFolder folder_;
+};
+}  // namespace
+
+int runHeadless(const RunOptions& options) {
+  GameFolderScope folder(options.dataDir);
+  RecordingDialogSink dialogs(true);
+  setDialogSink(&dialogs);
+  VirtualClock clock;
+  HeadlessPresenter presenter;
+  for (const auto& [tick, path] : options.screenshots) presenter.requestScreenshot(tick, path);
+
+  int rc = 0;
+  {
+    GameApp app(clock, presenter);
+    if (app.initialize() != 0) {
+      rc = 1;
+    } else {
+      if (options.ticks) app.setUpdateLimit(*options.ticks);
+      app.signalStart();
+      app.gameThreadBody();
+    }
+  }
+  for (const auto& f : presenter.failures()) {
+    std::fprintf(stderr, "pendulum: screenshot not written: %s\n", f.c_str());
+    rc = rc ? rc : 1;
+  }
+  for (const auto& p : presenter.pending())
+    std::fprintf(stderr, "pendulum: screenshot not written: %s: the run ended before its tick\n", p.c_str());
+  setDialogSink(nullptr);
+  return rc;
+}
+
+int runWindowed(const RunOptions& options) {
+  GameFolderScope folder(options.dataDir);
+  SdlFrontend frontend;
+  std::string error;
+  if (!frontend.initVideo(&error)) {
+    std::fprintf(stderr, "pendulum: no display (%s); run without a window with --headless --ticks N\n",
+                 error.c_str());
+    return 1;
+  }
+  setDialogSink(&frontend);
+  SystemClock clock;
+  int rc = 0;
+  {
+    GameApp app(clock, frontend);
+    if (app.initialize() != 0) {
+      rc = 1;
+    } else {
+      // The game thread waits for the window before it does anything.
+      std::thread game([&app] { app.gameThreadBody(); });
+      if (!frontend.openWindow(options.window, &error)) {
+        std::fprintf(stderr, "pendulum: cannot create the window: %s\n", error.c_str());
+        app.requestStop();
+        app.signalStart();
+        game.join();
+        rc = 1;
+      } else {
+        app.signalStart();
+        frontend.runLoop([&app] { return app.finished(); }, [&app] { app.requestStop(); });
+        game.join();
+        frontend.closeWindow();
+      }
+    }
+  }
+  setDialogSink(nullptr);
+  return rc;
+}
+
+}  // namespace pendulum

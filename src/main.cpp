@@ -1,0 +1,118 @@
+// The pendulum executable: command-line parsing and nothing else.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "frontend/run.h"
+#include "platform/log.h"
+
+#ifndef PENDULUM_VERSION
+#define PENDULUM_VERSION "0"
+#endif
+#ifndef PENDULUM_SAMPLE_GAME_DIR
+#define PENDULUM_SAMPLE_GAME_DIR ""
+#endif
+
+namespace {
+
+const char* kUsage =
+    "usage: pendulum [options]\n"
+    "\n"
+    "Runs a game folder (DataA-DataE, Image, Sound, Sprite, Motion, Object) in a 640x480 window.\n"
+    "\n"
+    "  --data DIR             the game folder (default: the executable's folder when it holds\n"
+    "                         a game, else the bundled sample game)\n"
+    "  --scale N              window size: N times 640x480 (default: the largest that fits)\n"
+    "  --fullscreen           letter-boxed full screen (Alt+Enter toggles)\n"
+    "  --allow-close          let the window's close button end the game\n"
+    "  --headless             run without a display, on a virtual clock, one update per frame\n"
+    "  --ticks N              headless: stop after N updates\n"
+    "  --screenshot TICK:FILE.png\n"
+    "                         headless: write the frame drawn after TICK updates (repeatable)\n"
+    "  --verbose              report start-up steps and every file opened on standard error\n"
+    "  --version              print the version and exit\n"
+    "  --help                 print this text and exit\n";
+
+bool parseCount(const char* s, std::uint64_t& out) {
+  if (!s || !*s) return false;
+  char* end = nullptr;
+  errno = 0;
+  unsigned long long v = std::strtoull(s, &end, 10);
+  if (errno || *end || s[0] == '-') return false;
+  out = v;
+  return true;
+}
+
+int usageError(const std::string& what) {
+  std::fprintf(stderr, "pendulum: %s\n(see pendulum --help)\n", what.c_str());
+  return 2;
+}
+
+std::filesystem::path executableDir(const char* argv0) {
+  std::error_code ec;
+  auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) p = std::filesystem::absolute(argv0, ec);
+  return p.parent_path();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  pendulum::RunOptions options;
+  std::optional<std::filesystem::path> data;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&](const char* name) -> const char* {
+      if (i + 1 >= argc) return nullptr;
+      (void)name;
+      return argv[++i];
+    };
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (a == "--version") {
+      std::printf("pendulum %s\n", PENDULUM_VERSION);
+      return 0;
+    } else if (a == "--verbose") {
+      pendulum::log::setVerbose(true);
+    } else if (a == "--data") {
+      const char* v = value("--data");
+      if (!v) return usageError("--data needs a folder");
+      data = std::filesystem::path(v);
+    } else if (a == "--headless") {
+      options.headless = true;
+    } else if (a == "--ticks") {
+      std::uint64_t n;
+      if (!parseCount(value("--ticks"), n)) return usageError("--ticks needs a number of updates");
+      options.ticks = n;
+    } else if (a == "--screenshot") {
+      const char* v = value("--screenshot");
+      std::string s = v ? v : "";
+      auto colon = s.find(':');
+      std::uint64_t tick;
+      if (colon == std::string::npos || colon + 1 >= s.size() || !parseCount(s.substr(0, colon).c_str(), tick))
+        return usageError("--screenshot needs TICK:FILE.png");
+      options.screenshots.emplace_back(tick, s.substr(colon + 1));
+    } else if (a == "--scale") {
+      std::uint64_t n;
+      if (!parseCount(value("--scale"), n) || n < 1 || n > 16) return usageError("--scale needs a number from 1 to 16");
+      options.window.scale = static_cast<int>(n);
+    } else if (a == "--fullscreen") {
+      options.window.fullscreen = true;
+    } else if (a == "--allow-close") {
+      options.window.allowClose = true;
+    } else {
+      return usageError("unknown option " + a);
+    }
+  }
+  if (data && !std::filesystem::is_directory(*data)) return usageError("no such folder: " + data->string());
+  options.dataDir = pendulum::chooseGameFolder(data, executableDir(argv[0]), PENDULUM_SAMPLE_GAME_DIR);
+  if (!options.screenshots.empty() && !options.headless) return usageError("--screenshot needs --headless");
+  return options.headless ? pendulum::runHeadless(options) : pendulum::runWindowed(options);
+}

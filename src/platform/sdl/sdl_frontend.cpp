@@ -1,0 +1,215 @@
+#include "platform/sdl/sdl_frontend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/log.h"
+
+namespace pendulum {
+namespace {
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr const char* kCaption = "クロム ペンデュラム";
+}  // namespace
+
+SdlFrontend::SdlFrontend() : mainThread_(std::this_thread::get_id()) {}
+
+SdlFrontend::~SdlFrontend() {
+  closeWindow();
+  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool SdlFrontend::initVideo(std::string* error) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (error) *error = SDL_GetError();
+    return false;
+  }
+  wakeEvent_ = SDL_RegisterEvents(1);
+  return true;
+}
+
+bool SdlFrontend::openWindow(const WindowOptions& options, std::string* error) {
+  options_ = options;
+  int scale = options.scale;
+  if (scale <= 0) {
+    SDL_Rect usable;
+    scale = 1;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+      scale = std::max(1, std::min((usable.w) / kWidth, (usable.h - 40) / kHeight));
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  window_ = SDL_CreateWindow(kCaption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth * scale,
+                             kHeight * scale, SDL_WINDOW_HIDDEN);
+  if (!window_) {
+    if (error) *error = SDL_GetError();
+    return false;
+  }
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    if (error) *error = SDL_GetError();
+    closeWindow();
+    return false;
+  }
+  // Letter-boxed integer scaling in every window size and in full screen.
+  SDL_RenderSetLogicalSize(renderer_, kWidth, kHeight);
+  SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
+  if (!texture_) {
+    if (error) *error = SDL_GetError();
+    closeWindow();
+    return false;
+  }
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderPresent(renderer_);
+  SDL_ShowWindow(window_);
+  SDL_ShowCursor(SDL_DISABLE);
+  {
+    // From now on frames and dialogs of the game thread are served by runLoop.
+    std::lock_guard lock(mutex_);
+    looping_ = true;
+  }
+  if (options.fullscreen) toggleFullscreen();
+  log::info("window " + std::to_string(kWidth * scale) + "x" + std::to_string(kHeight * scale) + (options.fullscreen ? " (full screen)" : ""));
+  return true;
+}
+
+void SdlFrontend::closeWindow() {
+  {
+    std::lock_guard lock(mutex_);
+    looping_ = false;
+    cv_.notify_all();
+  }
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+}
+
+void SdlFrontend::addEventListener(std::function<void(const SDL_Event&)> listener) {
+  listeners_.push_back(std::move(listener));
+}
+
+void SdlFrontend::toggleFullscreen() {
+  if (!window_) return;
+  fullscreen_ = !fullscreen_;
+  SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void SdlFrontend::wake() {
+  if (!wakeEvent_ || wakeEvent_ == static_cast<std::uint32_t>(-1)) return;
+  SDL_Event e;
+  std::memset(&e, 0, sizeof e);
+  e.type = wakeEvent_;
+  SDL_PushEvent(&e);
+}
+
+void SdlFrontend::present(const FrameView& frame) {
+  std::unique_lock lock(mutex_);
+  if (!looping_) return;  // no window to show it in (start-up or shutting down)
+  staging_.assign(frame.pixels, frame.pixels + static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height));
+  frameW_ = frame.width;
+  frameH_ = frame.height;
+  frameReady_ = true;
+  lock.unlock();
+  wake();
+  lock.lock();
+  cv_.wait(lock, [this] { return !frameReady_ || !looping_; });
+}
+
+void SdlFrontend::show(const Dialog& dialog) {
+  std::fprintf(stderr, "[%s] %s\n", dialog.caption.c_str(), dialog.text.c_str());
+  const Uint32 flags = dialog.icon == DialogIcon::Error     ? SDL_MESSAGEBOX_ERROR
+                       : dialog.icon == DialogIcon::Warning ? SDL_MESSAGEBOX_WARNING
+                                                            : SDL_MESSAGEBOX_INFORMATION;
+  std::unique_lock lock(mutex_);
+  if (std::this_thread::get_id() == mainThread_ || !looping_) {
+    lock.unlock();
+    SDL_ShowSimpleMessageBox(flags, dialog.caption.c_str(), dialog.text.c_str(), nullptr);
+    return;
+  }
+  DialogRequest request{dialog, false};
+  dialogs_.push_back(&request);
+  lock.unlock();
+  wake();
+  lock.lock();
+  cv_.wait(lock, [&] { return request.done; });
+}
+
+void SdlFrontend::serveDialogs() {
+  for (;;) {
+    std::unique_lock lock(mutex_);
+    if (dialogs_.empty()) return;
+    DialogRequest* r = dialogs_.front();
+    dialogs_.pop_front();
+    lock.unlock();
+    const Uint32 flags = r->dialog.icon == DialogIcon::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+    SDL_ShowSimpleMessageBox(flags, r->dialog.caption.c_str(), r->dialog.text.c_str(), nullptr);
+    lock.lock();
+    r->done = true;
+    cv_.notify_all();
+  }
+}
+
+void SdlFrontend::showFrame() {
+  std::unique_lock lock(mutex_);
+  if (!frameReady_) return;
+  if (texture_ && frameW_ == kWidth && frameH_ == kHeight)
+    SDL_UpdateTexture(texture_, nullptr, staging_.data(), kWidth * 4);
+  frameReady_ = false;
+  cv_.notify_all();
+  lock.unlock();
+  if (!renderer_) return;
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+}
+
+void SdlFrontend::handle(const SDL_Event& e, const std::function<void()>& onClose) {
+  switch (e.type) {
+    case SDL_QUIT:
+      // The game ends only from the game thread; the close button does nothing unless allowed.
+      if (options_.allowClose) onClose();
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE && options_.allowClose) onClose();
+      break;
+    case SDL_KEYDOWN:
+      if (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT) && !e.key.repeat) {
+        toggleFullscreen();
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  for (auto& l : listeners_) l(e);
+}
+
+void SdlFrontend::runLoop(const std::function<bool()>& finished, const std::function<void()>& onClose) {
+  while (!finished()) {
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, 5)) {
+      do handle(e, onClose);
+      while (SDL_PollEvent(&e));
+    }
+    serveDialogs();
+    showFrame();
+  }
+  {
+    std::lock_guard lock(mutex_);
+    looping_ = false;
+    frameReady_ = false;
+    cv_.notify_all();
+  }
+  serveDialogs();
+}
+
+}  // namespace pendulum
