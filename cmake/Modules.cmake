@@ -7,6 +7,10 @@ function(pendulum_module name)
   add_library(pendulum_${name} STATIC ${M_SOURCES})
   target_include_directories(pendulum_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(pendulum_${name} PUBLIC ${M_DEPS})
+  # The game's own subsystems open no files themselves: everything goes through the game folder.
+  if(NOT name MATCHES "^(platform|media|draw|frontend)" AND NOT name MATCHES "^platform_")
+    target_compile_options(pendulum_${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/src/util/forbidden.h)
+  endif()
 endfunction()
 
 # pendulum_test(NAME SOURCES ... [DEPS ...]) defines a GoogleTest executable registered with CTest.

@@ -1,0 +1,127 @@
+#include "app/game_app.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <vector>
+
+#include "frontend/run.h"
+#include "platform/headless_presenter.h"
+#include "support/game_fixture.h"
+
+namespace pendulum {
+namespace {
+
+// Draws one pixel whose colour is the number of updates the scene has seen.
+class CountingScene : public Scene {
+ public:
+  std::function<void(CountingScene&)> onUpdate;
+  void update() override {
+    ++tickCounter;
+    if (onUpdate) onUpdate(*this);
+  }
+  void draw() override { drawTarget->picture().at(0, 0) = 0xFF000000u | static_cast<std::uint32_t>(tickCounter + 1); }
+};
+
+class RecordingPresenter : public Presenter {
+ public:
+  std::vector<std::uint32_t> firstPixels;
+  std::vector<std::uint64_t> updates;
+  void present(const FrameView& f) override {
+    firstPixels.push_back(f.pixels[0]);
+    updates.push_back(f.updates);
+  }
+};
+
+struct AppHarness {
+  testing::TempGameFolder folder;
+  VirtualClock clock;
+  RecordingPresenter presenter;
+  GameApp app{clock, presenter};
+  std::function<void(CountingScene&)> onUpdate;
+
+  AppHarness() {
+    EXPECT_EQ(app.initialize(), 0);
+    app.scenes().catalogue().registerFactory(SceneClass::Title, [this](const CatalogueEntry&) {
+      auto s = std::make_unique<CountingScene>();
+      s->onUpdate = onUpdate;
+      return s;
+    });
+  }
+};
+
+TEST(GameApp, FramesDrawBeforeUpdatingAndTheFirstFrameIsBlack) {
+  AppHarness h;
+  h.app.setUpdateLimit(4);
+  h.app.signalStart();
+  EXPECT_EQ(h.app.gameThreadBody(), 0);
+  // Frame 0: the title exists but is not initialised. Update 1 initialises it; from frame 2 on
+  // it draws its update count + 1. The back buffer is cleared after every frame.
+  EXPECT_EQ(h.presenter.updates, (std::vector<std::uint64_t>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(h.presenter.firstPixels,
+            (std::vector<std::uint32_t>{0, 0xFF000001u, 0xFF000002u, 0xFF000003u, 0xFF000004u}));
+  EXPECT_TRUE(h.app.finished());
+  EXPECT_EQ(h.app.scenes().liveCount(), 0u);  // every scene finished and destroyed at the end
+}
+
+TEST(GameApp, SceneNumberMinusOneEndsTheLoopBeforeTheNextDraw) {
+  AppHarness h;
+  h.onUpdate = [&](CountingScene& s) {
+    if (s.tickCounter == 2) h.app.scenes().finish(&s);  // nothing queued: the game ends
+  };
+  h.app.signalStart();
+  h.app.gameThreadBody();
+  EXPECT_EQ(h.app.updates(), 3u);  // init + 2 updates
+  EXPECT_EQ(h.presenter.updates.back(), 2u);
+  EXPECT_EQ(h.app.scenes().currentNumber(), SceneManager::kNone);
+}
+
+TEST(GameApp, StopRequestEndsTheRunCleanly) {
+  AppHarness h;
+  h.onUpdate = [&](CountingScene& s) {
+    if (s.tickCounter == 5) h.app.requestStop();
+  };
+  h.app.signalStart();
+  h.app.gameThreadBody();
+  EXPECT_EQ(h.app.updates(), 6u);
+  EXPECT_EQ(h.app.scenes().liveCount(), 0u);
+}
+
+std::pair<std::uint32_t, std::uint32_t> pngSize(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  unsigned char b[24] = {};
+  in.read(reinterpret_cast<char*>(b), 24);
+  if (!in || b[1] != 'P' || b[2] != 'N' || b[3] != 'G') return {0, 0};
+  auto be = [&](int o) { return (b[o] << 24u) | (b[o + 1] << 16u) | (b[o + 2] << 8u) | b[o + 3]; };
+  return {be(16), be(20)};
+}
+
+TEST(HeadlessRun, WritesRequestedScreenshotsAndExitsZero) {
+  testing::TempGameFolder folder;  // an empty game: the title cannot be built, the run idles
+  RunOptions o;
+  o.dataDir = folder.root();
+  o.headless = true;
+  o.ticks = 120;
+  const auto shot = folder.root().parent_path() / ("shot-" + folder.root().filename().string() + ".png");
+  o.screenshots.emplace_back(60, shot.string());
+  EXPECT_EQ(runHeadless(o), 0);
+  EXPECT_EQ(pngSize(shot), (std::pair<std::uint32_t, std::uint32_t>{640, 480}));
+  std::filesystem::remove(shot);
+
+  o.screenshots = {{10, "/nonexistent-folder/x.png"}};
+  EXPECT_EQ(runHeadless(o), 1);  // a screenshot that cannot be written is an error
+}
+
+TEST(GameFolderChoice, GivenThenExecutableFolderThenSample) {
+  testing::TempGameFolder exe;
+  testing::TempGameFolder sample;
+  const std::filesystem::path given = "/somewhere";
+  EXPECT_EQ(chooseGameFolder(given, exe.root(), sample.root()), given);
+  EXPECT_EQ(chooseGameFolder(std::nullopt, exe.root(), sample.root()), sample.root());
+  exe.makeDir("image");
+  EXPECT_EQ(chooseGameFolder(std::nullopt, exe.root(), sample.root()), exe.root());
+  EXPECT_EQ(chooseGameFolder(std::nullopt, sample.root(), "/no/such/sample"), sample.root());
+}
+
+}  // namespace
+}  // namespace pendulum
