@@ -30,6 +30,12 @@ macro(pendulum_add_subfolders)
   list(SORT _pendulum_children)
   foreach(_child ${_pendulum_children})
     get_filename_component(_dir ${_child} DIRECTORY)
+    file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${_dir})
+    # PENDULUM_EXCLUDE (a regular expression on folder paths such as "tests/media") leaves folders
+    # out of a build, for working on one subsystem while another is half done.
+    if(PENDULUM_EXCLUDE AND _rel MATCHES "${PENDULUM_EXCLUDE}")
+      continue()
+    endif()
     add_subdirectory(${_dir})
   endforeach()
 endmacro()

@@ -1,0 +1,65 @@
+#pragma once
+// Sprites: one picture of the image table cut into numbered rectangles (each with a pivot, an
+// enlargement and a transparency offset) and animation channels of rectangle numbers. Objects
+// draw through `drawSprite`, which picks the frame for a channel and frame counter and queues it.
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace pendulum {
+
+class DrawQueue;
+
+// left, top, right (one past the last column), bottom (the last row), as draw requests take it.
+using SpriteRect = std::array<std::int32_t, 4>;
+enum SpriteRectSide { kLeft = 0, kTop = 1, kRight = 2, kBottom = 3 };
+
+struct SpriteDefinition {
+  std::int32_t imageNumber = -1;
+  std::int32_t rectangleCount = 0;
+  std::vector<SpriteRect> rectangles;  // the draw queue points into this array: never resized while drawing
+  std::vector<std::int32_t> pivotX, pivotY;
+  std::vector<std::int16_t> enlargements;
+  std::vector<std::int16_t> transparencyOffsets;
+  std::uint32_t channelCount = 0;
+  std::vector<std::vector<std::int32_t>> channels;
+  std::vector<std::uint32_t> ticksPerFrame;
+};
+
+struct FrameBox {
+  std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+  bool operator==(const FrameBox&) const = default;
+};
+
+class SpriteTable {
+ public:
+  // Releases the table, then reads the definition file and every sprite file it names.
+  void loadSpriteDefinitions(std::string_view path);
+  void loadSpriteFile(SpriteDefinition& sprite, std::string_view path);
+
+  // Queues the frame for `channel` and `frameCounter`; returns the frame counter to keep.
+  // Sprite numbers outside the table, and sprites whose data cannot name a frame, draw nothing.
+  std::int16_t drawSprite(std::int32_t sprite, DrawQueue& queue, std::int16_t channel, std::int16_t frameCounter,
+                          std::int32_t x, std::int32_t y, std::uint32_t key, std::int32_t transparency,
+                          std::uint32_t colour, double mirrorV, double mirrorH, double angle, double scaleX,
+                          double scaleY) const;
+  // The frame's rectangle around its pivot, before enlargement, scale or rotation.
+  FrameBox frameBox(std::int32_t sprite, std::int16_t channel, std::int16_t frameCounter) const;
+
+  std::int32_t count() const { return static_cast<std::int32_t>(sprites_.size()); }
+  const SpriteDefinition* sprite(std::int32_t n) const;
+
+ private:
+  struct Frame {
+    std::int32_t rect;
+    std::uint32_t counter;
+  };
+  bool selectFrame(const SpriteDefinition& s, std::int16_t channel, std::int16_t frameCounter, Frame& out) const;
+  std::vector<SpriteDefinition> sprites_;
+};
+
+SpriteTable& spriteTable();
+void setSpriteTable(SpriteTable* table);
+
+}  // namespace pendulum
