@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "resource/draw_queue.h"
 #include "scene/scene_camera.h"
 
 namespace pendulum {
@@ -33,6 +34,8 @@ class Scene : public SceneCamera {
   std::int32_t tickCounter = 0;
   // Object setting file of each category, in the order SC, SB, EC, EB, MO, IT, EF, EA.
   std::array<std::string, 8> objectFileNames;
+  // Pictures queued while the scene draws; flushed into the back buffer in key order.
+  DrawQueue drawQueue;
   std::int32_t nextSceneNumber = 0;
   std::string imageListFile;
   std::string soundListFile;

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <string>
 
+#include "app/back_buffer.h"
 #include "platform/dialog.h"
 #include "platform/log.h"
 
@@ -40,6 +41,7 @@ Scene* SceneManager::enterNext() {
   s->beneath = nullptr;
   s->owner = owner_;
   s->drawTarget = drawTarget_;
+  s->drawQueue.setTarget(drawTarget_ ? &drawTarget_->picture() : nullptr);
   live_.push_back(std::move(scene));
   currentNumber_ = n;
   current_ = s;
