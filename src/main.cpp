@@ -33,6 +33,7 @@ const char* kUsage =
     "  --allow-close          let the window's close button end the game\n"
     "  --headless             run without a display, on a virtual clock, one update per frame\n"
     "  --ticks N              headless: stop after N updates\n"
+    "  --input FILE           headless: play a replay file or an input script (see README)\n"
     "  --screenshot TICK:FILE.png\n"
     "                         headless: write the frame drawn after TICK updates (repeatable)\n"
     "  --verbose              report start-up steps and every file opened on standard error\n"
@@ -99,6 +100,10 @@ int main(int argc, char** argv) {
       if (colon == std::string::npos || colon + 1 >= s.size() || !parseCount(s.substr(0, colon).c_str(), tick))
         return usageError("--screenshot needs TICK:FILE.png");
       options.screenshots.emplace_back(tick, s.substr(colon + 1));
+    } else if (a == "--input") {
+      const char* v = value("--input");
+      if (!v) return usageError("--input needs a replay file or an input script");
+      options.inputFile = std::filesystem::path(v);
     } else if (a == "--scale") {
       std::uint64_t n;
       if (!parseCount(value("--scale"), n) || n < 1 || n > 16) return usageError("--scale needs a number from 1 to 16");
@@ -114,5 +119,6 @@ int main(int argc, char** argv) {
   if (data && !std::filesystem::is_directory(*data)) return usageError("no such folder: " + data->string());
   options.dataDir = pendulum::chooseGameFolder(data, executableDir(argv[0]), PENDULUM_SAMPLE_GAME_DIR);
   if (!options.screenshots.empty() && !options.headless) return usageError("--screenshot needs --headless");
+  if (options.inputFile && !options.headless) return usageError("--input needs --headless");
   return options.headless ? pendulum::runHeadless(options) : pendulum::runWindowed(options);
 }

@@ -1,14 +1,24 @@
 #include "app/game_app.h"
 
+#include "input/input_mapper.h"
+#include "input/input_startup.h"
+#include "platform/dialog.h"
 #include "platform/log.h"
 
 namespace pendulum {
 
-GameApp::GameApp(Clock& clock, Presenter& presenter) : clock_(clock), presenter_(presenter), pacer_(clock) {}
+GameApp::GameApp(Clock& clock, Presenter& presenter, device::InputDevices* devices)
+    : clock_(clock), presenter_(presenter), pacer_(clock), devices_(devices) {}
 
 GameApp::~GameApp() {
   scenes_.reset();
   setSceneManager(nullptr);
+  setImageTable(nullptr);
+  setSpriteTable(nullptr);
+  resource::setSubWeaponTable(nullptr);
+  input::setInputMapper(nullptr);
+  input::setInputManager(nullptr);
+  input::setKeyConfig(nullptr);
 }
 
 int GameApp::initialize() {
@@ -21,10 +31,29 @@ int GameApp::initialize() {
   scenes_.setDrawTarget(&backBuffer_);
   registerSceneClasses(scenes_.catalogue());
   setSceneManager(&scenes_);
+
+  log::info("loading the image table");
+  images_.loadDefinitions("Image\\DefineImage.txt");
+  setImageTable(&images_);
+
+  log::info("loading the sprite table");
+  sprites_.loadSpriteDefinitions("Sprite\\DefineSprite.txt");
+  setSpriteTable(&sprites_);
+
+  log::info("loading the sub-weapon assignment table");
+  subWeapons_.setDefaults();
+  subWeapons_.loadFile(resource::kSubWeaponFilePath);
+  resource::setSubWeaponTable(&subWeapons_);
+
+  log::info("starting the input manager");
+  if (input::startInput(input_, keyConfig_, devices_) != 0) {
+    dialogs().show(Dialog{"JoyStickManager failed on initialize", "error", DialogIcon::None});
+    return -1;
+  }
   return 0;
 }
 
-std::int32_t GameApp::startScene() const { return kDefaultStartScene; }
+std::int32_t GameApp::startScene() const { return subWeapons_.startScene(); }
 
 void GameApp::signalStart() {
   std::lock_guard lock(startMutex_);
@@ -60,6 +89,7 @@ int GameApp::gameThreadBody() {
     backBuffer_.clear();
     const int n = pacer_.pace();
     for (int i = 0; i < n && updates_ < updateLimit_; ++i) {
+      if (beforeUpdate_) beforeUpdate_(updates_);
       scenes_.update();
       ++updates_;
     }

@@ -4,13 +4,20 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 #include "app/back_buffer.h"
 #include "app/frame_pacer.h"
+#include "input/joystick_manager.h"
+#include "input/key_config.h"
 #include "platform/clock.h"
+#include "platform/input/devices.h"
 #include "platform/presenter.h"
+#include "resource/image_table.h"
+#include "resource/subweapon/sub_weapon_table.h"
 #include "scene/scene_manager.h"
+#include "sprite/sprite_table.h"
 
 namespace pendulum {
 
@@ -18,7 +25,8 @@ class GameApp {
  public:
   static constexpr std::int32_t kDefaultStartScene = 9000;
 
-  GameApp(Clock& clock, Presenter& presenter);
+  // `devices` are the keyboard and joysticks the input manager reads (not owned).
+  GameApp(Clock& clock, Presenter& presenter, device::InputDevices* devices);
   ~GameApp();
   GameApp(const GameApp&) = delete;
   GameApp& operator=(const GameApp&) = delete;
@@ -35,6 +43,8 @@ class GameApp {
   bool stopRequested() const { return stop_.load(); }
   // Stops after this many scene updates, once the frame that follows them has been presented.
   void setUpdateLimit(std::uint64_t updates) { updateLimit_ = updates; }
+  // Called with the number of updates run so far, just before each scene update.
+  void setBeforeUpdate(std::function<void(std::uint64_t)> hook) { beforeUpdate_ = std::move(hook); }
   bool finished() const { return finished_.load(); }
 
   std::mutex& frameLock() { return frameLock_; }
@@ -42,6 +52,11 @@ class GameApp {
   SceneManager& scenes() { return scenes_; }
   FramePacer& pacer() { return pacer_; }
   std::uint64_t updates() const { return updates_; }
+  ImageTable& images() { return images_; }
+  SpriteTable& sprites() { return sprites_; }
+  resource::SubWeaponTable& subWeapons() { return subWeapons_; }
+  input::JoyStickManager& inputManager() { return input_; }
+  input::KeyConfig& keyConfig() { return keyConfig_; }
   std::int32_t startScene() const;
 
  private:
@@ -56,6 +71,13 @@ class GameApp {
   FramePacer pacer_;
   BackBuffer backBuffer_;
   SceneManager scenes_;
+  ImageTable images_;
+  SpriteTable sprites_;
+  resource::SubWeaponTable subWeapons_;
+  device::InputDevices* devices_;
+  input::JoyStickManager input_;
+  input::KeyConfig keyConfig_;
+  std::function<void(std::uint64_t)> beforeUpdate_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> finished_{false};
   std::uint64_t updates_ = 0;

@@ -1,10 +1,16 @@
 #include "frontend/run.h"
 
+#include <SDL.h>
+
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <thread>
 
 #include "app/game_app.h"
+#include "platform/input/headless_input.h"
+#include "platform/input/sdl_input.h"
 #include "platform/dialog.h"
 #include "platform/game_folder.h"
 #include "platform/headless_presenter.h"
@@ -60,9 +66,30 @@ int runHeadless(const RunOptions& options) {
   HeadlessPresenter presenter;
   for (const auto& [tick, path] : options.screenshots) presenter.requestScreenshot(tick, path);
 
+  std::unique_ptr<device::HeadlessInputDevices> devices;
+  if (options.inputFile) {
+    std::ifstream in(*options.inputFile, std::ios::binary);  // a file named on the command line
+    if (!in) {
+      std::fprintf(stderr, "pendulum: cannot read the input file %s\n", options.inputFile->string().c_str());
+      setDialogSink(nullptr);
+      return 1;
+    }
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    devices = device::HeadlessInputDevices::fromFile(bytes, device::HeadlessInputDevices::FileKind::Auto, error);
+    if (!devices) {
+      std::fprintf(stderr, "pendulum: %s: %s\n", options.inputFile->string().c_str(), error.c_str());
+      setDialogSink(nullptr);
+      return 1;
+    }
+  } else {
+    devices = std::make_unique<device::HeadlessInputDevices>();
+  }
+
   int rc = 0;
   {
-    GameApp app(clock, presenter);
+    GameApp app(clock, presenter, devices.get());
+    app.setBeforeUpdate([&devices](std::uint64_t tick) { devices->setTick(tick); });
     if (app.initialize() != 0) {
       rc = 1;
     } else {
@@ -94,7 +121,9 @@ int runWindowed(const RunOptions& options) {
   SystemClock clock;
   int rc = 0;
   {
-    GameApp app(clock, frontend);
+    device::SdlInput input;  // keyboard and joysticks, fed from the main thread's event pump
+    frontend.addEventListener([&input](const SDL_Event& e) { input.handleEvent(e); });
+    GameApp app(clock, frontend, &input);
     if (app.initialize() != 0) {
       rc = 1;
     } else {

@@ -16,6 +16,7 @@ struct RunOptions {
   bool headless = false;
   std::optional<std::uint64_t> ticks;                            // headless: updates to run
   std::vector<std::pair<std::uint64_t, std::string>> screenshots;  // tick, PNG path
+  std::optional<std::filesystem::path> inputFile;                  // headless: replay or input script
   WindowOptions window;
 };
 

@@ -7,7 +7,7 @@
 
 namespace pendulum {
 
-enum class DialogIcon { Error, Warning, Information };
+enum class DialogIcon { None, Error, Warning, Information };
 
 struct Dialog {
   std::string text;     // UTF-8

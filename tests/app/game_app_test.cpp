@@ -7,6 +7,7 @@
 
 #include "frontend/run.h"
 #include "platform/headless_presenter.h"
+#include "platform/input/headless_input.h"
 #include "support/game_fixture.h"
 
 namespace pendulum {
@@ -37,7 +38,8 @@ struct AppHarness {
   testing::TempGameFolder folder;
   VirtualClock clock;
   RecordingPresenter presenter;
-  GameApp app{clock, presenter};
+  device::HeadlessInputDevices devices;
+  GameApp app{clock, presenter, &devices};
   std::function<void(CountingScene&)> onUpdate;
 
   AppHarness() {
@@ -85,6 +87,43 @@ TEST(GameApp, StopRequestEndsTheRunCleanly) {
   h.app.gameThreadBody();
   EXPECT_EQ(h.app.updates(), 6u);
   EXPECT_EQ(h.app.scenes().liveCount(), 0u);
+}
+
+TEST(GameAppStartUp, TablesLoadInOrderAndTheSubWeaponFileChoosesTheStartScene) {
+  testing::TempGameFolder folder;
+  folder.writeText("DataE\\sbwpassign.txt", "#rewritestartscene:1101;\r\n");
+  VirtualClock clock;
+  RecordingPresenter presenter;
+  device::HeadlessInputDevices devices;
+  GameApp app(clock, presenter, &devices);
+  ASSERT_EQ(app.initialize(), 0);
+  std::vector<std::string> texts;
+  for (const auto& d : folder.dialogs()) texts.push_back(d.text);
+  // Missing files are reported in start-up order and do not stop the start.
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(texts[0], "Image\\DefineImage.txtを開けませんでした。");
+  EXPECT_EQ(texts[1], "Sprite\\DefineSprite.txtを開けませんでした。");
+  EXPECT_EQ(app.startScene(), 1101);
+
+  std::int32_t built = 0;
+  app.scenes().catalogue().registerFactory(SceneClass::Stage, [&](const CatalogueEntry& e) {
+    built = e.number;
+    return std::make_unique<CountingScene>();
+  });
+  app.setUpdateLimit(1);
+  app.signalStart();
+  app.gameThreadBody();
+  EXPECT_EQ(built, 1101);
+}
+
+TEST(GameAppStartUp, MissingSubWeaponFileStartsAtTheTitle) {
+  testing::TempGameFolder folder;
+  VirtualClock clock;
+  RecordingPresenter presenter;
+  device::HeadlessInputDevices devices;
+  GameApp app(clock, presenter, &devices);
+  ASSERT_EQ(app.initialize(), 0);
+  EXPECT_EQ(app.startScene(), 9000);
 }
 
 std::pair<std::uint32_t, std::uint32_t> pngSize(const std::filesystem::path& p) {

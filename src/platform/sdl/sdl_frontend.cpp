@@ -13,6 +13,16 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr const char* kCaption = "クロム ペンデュラム";
+
+Uint32 messageBoxFlags(DialogIcon icon) {
+  switch (icon) {
+    case DialogIcon::Error: return SDL_MESSAGEBOX_ERROR;
+    case DialogIcon::Warning: return SDL_MESSAGEBOX_WARNING;
+    case DialogIcon::Information: return SDL_MESSAGEBOX_INFORMATION;
+    case DialogIcon::None: break;
+  }
+  return 0;
+}
 }  // namespace
 
 SdlFrontend::SdlFrontend() : mainThread_(std::this_thread::get_id()) {}
@@ -126,9 +136,7 @@ void SdlFrontend::present(const FrameView& frame) {
 
 void SdlFrontend::show(const Dialog& dialog) {
   std::fprintf(stderr, "[%s] %s\n", dialog.caption.c_str(), dialog.text.c_str());
-  const Uint32 flags = dialog.icon == DialogIcon::Error     ? SDL_MESSAGEBOX_ERROR
-                       : dialog.icon == DialogIcon::Warning ? SDL_MESSAGEBOX_WARNING
-                                                            : SDL_MESSAGEBOX_INFORMATION;
+  const Uint32 flags = messageBoxFlags(dialog.icon);
   std::unique_lock lock(mutex_);
   if (std::this_thread::get_id() == mainThread_ || !looping_) {
     lock.unlock();
@@ -150,7 +158,7 @@ void SdlFrontend::serveDialogs() {
     DialogRequest* r = dialogs_.front();
     dialogs_.pop_front();
     lock.unlock();
-    const Uint32 flags = r->dialog.icon == DialogIcon::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+    const Uint32 flags = messageBoxFlags(r->dialog.icon);
     SDL_ShowSimpleMessageBox(flags, r->dialog.caption.c_str(), r->dialog.text.c_str(), nullptr);
     lock.lock();
     r->done = true;

@@ -1,0 +1,63 @@
+#include "input/key_config.h"
+
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
+#include "platform/dialog.h"
+#include "platform/game_folder.h"
+#include "platform/text.h"
+
+namespace pendulum::input {
+
+namespace {
+constexpr std::array<std::uint8_t, KeyConfig::kSize> kDefaults = {
+    44, 45, 46, 47, 30, 31, 32, 33, 29, 157, 15, 1,  // keyboard
+    4,  5,  6,  7,  8,  9,  10, 11, 12, 13,  14, 15  // joystick buttons 1-12
+};
+constexpr std::uint8_t kFileType[2] = {0x6B, 0x61};  // "ka"
+
+std::atomic<KeyConfig*> g_keyConfig{nullptr};
+}  // namespace
+
+void KeyConfig::setDefaults() { bytes = kDefaults; }
+
+int KeyConfig::loadUserKeys(std::string_view path) {
+  const auto data = gameFolder().readFile(path);
+  if (!data) return 1;
+  const std::string shown = text::cp932ToUtf8(path);
+  if (data->size() < 2) {
+    showError(shown + "において、FileTypeの取得に失敗しました。", "Error");
+    return 1;
+  }
+  if ((*data)[0] != kFileType[0] || (*data)[1] != kFileType[1]) {
+    showError(shown + "において、FileTypeの照合に失敗しました。", "Error");
+    return 1;
+  }
+  const std::size_t n = std::min(kSize, data->size() - 2);
+  std::copy_n(data->begin() + 2, n, bytes.begin());
+  return 0;
+}
+
+int KeyConfig::saveUserKeys(std::string_view path) const {
+  const std::string shown = text::cp932ToUtf8(path);
+  if (!gameFolder().resolveForWrite(path)) {
+    showError(shown + "を開けませんでした。", "エラー");
+    return 0;
+  }
+  std::vector<std::uint8_t> file(kFileType, kFileType + 2);
+  file.insert(file.end(), bytes.begin(), bytes.end());
+  if (!gameFolder().writeFileAtomic(path, file)) showError(shown + "において書き込みエラー", "エラー");
+  return 0;
+}
+
+KeyConfig& keyConfig() {
+  KeyConfig* c = g_keyConfig.load();
+  if (c) return *c;
+  static KeyConfig builtIn;
+  return builtIn;
+}
+
+void setKeyConfig(KeyConfig* config) { g_keyConfig.store(config); }
+
+}  // namespace pendulum::input

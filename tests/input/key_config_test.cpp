@@ -1,0 +1,180 @@
+#include "input/key_config.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "input/input_mapper.h"
+#include "input/input_startup.h"
+#include "input/fake_devices.h"
+#include "support/game_fixture.h"
+
+namespace pendulum::input {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const Bytes kDefaultBytes = {44, 45, 46, 47, 30, 31, 32, 33, 29, 157, 15, 1,
+                             4,  5,  6,  7,  8,  9,  10, 11, 12, 13,  14, 15};
+
+Bytes bytesOf(const KeyConfig& c) { return Bytes(c.bytes.begin(), c.bytes.end()); }
+
+Bytes readHostFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// "ka" followed by `payload`.
+Bytes userKeyFile(const Bytes& payload) {
+  Bytes file;
+  file.reserve(2 + payload.size());
+  file.push_back(0x6B);
+  file.push_back(0x61);
+  for (std::uint8_t b : payload) file.push_back(b);
+  return file;
+}
+
+std::vector<std::string> shown(const testing::TempGameFolder& g) {
+  std::vector<std::string> out;
+  for (const auto& d : g.dialogs()) out.push_back(d.caption + "|" + d.text);
+  return out;
+}
+
+TEST(KeyConfig, DefaultsAndSetDefaults) {
+  KeyConfig c;
+  EXPECT_EQ(bytesOf(c), kDefaultBytes);
+  c.bytes.fill(99);
+  c.setDefaults();  // keyboard bytes too, not only the joystick half
+  EXPECT_EQ(bytesOf(c), kDefaultBytes);
+}
+
+TEST(KeyConfig, SavedFileHasTheLayoutAndReadsBackTheSame) {
+  testing::TempGameFolder g;
+  g.makeDir("DataE");
+  KeyConfig saved;
+  for (std::size_t i = 0; i < KeyConfig::kSize; ++i) saved.bytes[i] = static_cast<std::uint8_t>(200 + i);
+  EXPECT_EQ(saved.saveUserKeys(kUserKeyPath), 0);
+
+  EXPECT_EQ(readHostFile(g.root() / "DataE" / "UserKey.dat"), userKeyFile(bytesOf(saved)));
+
+  KeyConfig loaded;
+  EXPECT_EQ(loaded.loadUserKeys(kUserKeyPath), 0);
+  EXPECT_EQ(loaded, saved);
+  // Saving over an existing file replaces it.
+  loaded.setDefaults();
+  loaded.saveUserKeys("dataE\\userkey.DAT");
+  KeyConfig again;
+  again.bytes.fill(0);
+  EXPECT_EQ(again.loadUserKeys(kUserKeyPath), 0);
+  EXPECT_EQ(bytesOf(again), kDefaultBytes);
+  EXPECT_TRUE(g.dialogs().empty());
+}
+
+TEST(KeyConfig, DamagedFilesLeaveTheRecordAlone) {
+  struct Case {
+    const char* name;
+    Bytes file;
+    const char* dialog;  // nullptr: no message
+  };
+  const Case cases[] = {
+      {"empty", {}, "Error|DataE\\UserKey.datにおいて、FileTypeの取得に失敗しました。"},
+      {"one byte", {0x6B}, "Error|DataE\\UserKey.datにおいて、FileTypeの取得に失敗しました。"},
+      {"wrong type", {0x6B, 0x62, 1, 2, 3}, "Error|DataE\\UserKey.datにおいて、FileTypeの照合に失敗しました。"},
+      {"swapped type", {0x61, 0x6B, 1, 2, 3}, "Error|DataE\\UserKey.datにおいて、FileTypeの照合に失敗しました。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempGameFolder g;
+    g.writeBytes("DataE/UserKey.dat", c.file);
+    KeyConfig config;
+    config.bytes[3] = 77;
+    EXPECT_EQ(config.loadUserKeys(kUserKeyPath), 1);
+    EXPECT_EQ(config.bytes[3], 77);
+    EXPECT_EQ(config.bytes[4], 30);
+    EXPECT_EQ(shown(g), std::vector<std::string>{c.dialog});
+  }
+}
+
+TEST(KeyConfig, MissingFileIsSilent) {
+  testing::TempGameFolder g;
+  KeyConfig config;
+  EXPECT_EQ(config.loadUserKeys(kUserKeyPath), 1);
+  EXPECT_EQ(bytesOf(config), kDefaultBytes);
+  EXPECT_TRUE(g.dialogs().empty());
+}
+
+TEST(KeyConfig, ShortFileFillsOnlyTheBytesItHas) {
+  testing::TempGameFolder g;
+  KeyConfig config;
+  config.bytes.fill(0xEE);  // not the defaults: the bytes beyond the file keep what they held
+  g.writeBytes("DataE/UserKey.dat", userKeyFile({1, 2, 3, 4, 5}));
+  EXPECT_EQ(config.loadUserKeys(kUserKeyPath), 0);
+  Bytes expected(24, 0xEE);
+  for (int i = 0; i < 5; ++i) expected[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i + 1);
+  EXPECT_EQ(bytesOf(config), expected);
+
+  // A type with nothing after it is read and changes nothing; a longer file gives its first 24.
+  g.writeBytes("DataE/UserKey.dat", userKeyFile({}));
+  EXPECT_EQ(config.loadUserKeys(kUserKeyPath), 0);
+  EXPECT_EQ(bytesOf(config), expected);
+  Bytes payload;
+  for (int i = 0; i < 30; ++i) payload.push_back(static_cast<std::uint8_t>(100 + i));
+  const Bytes longFile = userKeyFile(payload);
+  g.writeBytes("DataE/UserKey.dat", longFile);
+  EXPECT_EQ(config.loadUserKeys(kUserKeyPath), 0);
+  EXPECT_EQ(bytesOf(config), Bytes(longFile.begin() + 2, longFile.begin() + 26));
+  EXPECT_TRUE(g.dialogs().empty());
+}
+
+TEST(KeyConfig, SaveFailuresAreReported) {
+  {  // No DataE folder: the file cannot be created.
+    testing::TempGameFolder g;
+    EXPECT_EQ(KeyConfig().saveUserKeys(kUserKeyPath), 0);
+    EXPECT_EQ(shown(g), std::vector<std::string>{"エラー|DataE\\UserKey.datを開けませんでした。"});
+  }
+  {  // A folder stands where the file should go: the write does not go through.
+    testing::TempGameFolder g;
+    g.makeDir("DataE/UserKey.dat");
+    EXPECT_EQ(KeyConfig().saveUserKeys(kUserKeyPath), 0);
+    EXPECT_EQ(shown(g), std::vector<std::string>{"エラー|DataE\\UserKey.datにおいて書き込みエラー"});
+    EXPECT_TRUE(std::filesystem::is_directory(g.root() / "DataE" / "UserKey.dat"));
+  }
+}
+
+TEST(InputStartup, BindsFromTheUserKeyFileAndPublishes) {
+  testing::TempGameFolder g;
+  Bytes file = userKeyFile(kDefaultBytes);
+  file[2] = 16;       // function 1 on Q
+  file[2 + 12] = 16;  // function 1 on button 13
+  g.writeBytes("DataE/UserKey.dat", file);
+
+  testing::FakeDevices devices(1);
+  KeyConfig config;
+  {
+    JoyStickManager manager;
+    ASSERT_EQ(startInput(manager, config, &devices), 0);
+    EXPECT_EQ(inputManager(), &manager);
+    ASSERT_NE(inputMapper(), nullptr);
+    EXPECT_EQ(&keyConfig(), &config);
+    EXPECT_EQ(config.bytes[0], 16);
+    EXPECT_EQ(inputMapper()->bindings(4), (std::vector<InputBinding>{{0, 16}, {1, 16}}));
+
+    devices.button(0, 13, true);
+    EXPECT_EQ(readInput().pressed, 1 << 4);
+
+    JoyStickManager second;
+    KeyConfig other;
+    EXPECT_EQ(startInput(second, other, &devices), JoyStickManager::kAlreadyStarted);
+    EXPECT_EQ(inputManager(), &manager);  // nothing published on failure
+  }
+  setInputManager(nullptr);
+  setInputMapper(nullptr);
+  setKeyConfig(nullptr);
+  EXPECT_TRUE(g.dialogs().empty());
+}
+
+}  // namespace
+}  // namespace pendulum::input

@@ -1,0 +1,185 @@
+#include "platform/input/sdl_input.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <thread>
+
+#include "input/input_mapper.h"
+#include "input/joystick_manager.h"
+#include "platform/input/dik.h"
+#include "platform/input/joystick_axis.h"
+#include "platform/input/sdl_keymap.h"
+
+namespace pendulum::device {
+namespace {
+
+TEST(SdlKeymap, KeysMapToTheirDirectInputCodes) {
+  struct Case {
+    SDL_Scancode scancode;
+    int dik;
+  };
+  const Case cases[] = {
+      {SDL_SCANCODE_Z, 44},         {SDL_SCANCODE_X, 45},          {SDL_SCANCODE_A, 30},
+      {SDL_SCANCODE_Q, 16},         {SDL_SCANCODE_1, 2},           {SDL_SCANCODE_0, 11},
+      {SDL_SCANCODE_UP, 200},       {SDL_SCANCODE_DOWN, 208},      {SDL_SCANCODE_LEFT, 203},
+      {SDL_SCANCODE_RIGHT, 205},    {SDL_SCANCODE_LCTRL, 29},      {SDL_SCANCODE_RCTRL, 157},
+      {SDL_SCANCODE_TAB, 15},       {SDL_SCANCODE_ESCAPE, 1},      {SDL_SCANCODE_RETURN, 28},
+      {SDL_SCANCODE_KP_ENTER, 156}, {SDL_SCANCODE_KP_7, 71},       {SDL_SCANCODE_KP_PERIOD, 83},
+      {SDL_SCANCODE_KP_DIVIDE, 181}, {SDL_SCANCODE_RALT, 184},     {SDL_SCANCODE_LALT, 56},
+      {SDL_SCANCODE_F11, 87},       {SDL_SCANCODE_PAGEDOWN, 209},  {SDL_SCANCODE_PAUSE, 197},
+      {SDL_SCANCODE_INTERNATIONAL1, 0x73}, {SDL_SCANCODE_INTERNATIONAL3, 0x7D},
+      {SDL_SCANCODE_INTERNATIONAL4, 0x79}, {SDL_SCANCODE_INTERNATIONAL5, 0x7B},
+      {SDL_SCANCODE_UNKNOWN, 0},    {SDL_SCANCODE_LANG1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(SDL_GetScancodeName(c.scancode));
+    EXPECT_EQ(dikFromScancode(c.scancode), c.dik);
+  }
+  EXPECT_EQ(dikFromScancode(-1), 0);
+  EXPECT_EQ(dikFromScancode(SDL_NUM_SCANCODES), 0);
+}
+
+TEST(SdlKeymap, EveryKeyOfAPcKeyboardHasItsOwnCode) {
+  // The main block, function keys, editing keys, cursor keys, keypad, ISO key and modifiers.
+  std::vector<int> keys;
+  for (int s = SDL_SCANCODE_A; s <= SDL_SCANCODE_NONUSBACKSLASH; ++s) keys.push_back(s);
+  keys.push_back(SDL_SCANCODE_APPLICATION);
+  for (int s = SDL_SCANCODE_LCTRL; s <= SDL_SCANCODE_RGUI; ++s) keys.push_back(s);
+  for (int s = SDL_SCANCODE_INTERNATIONAL1; s <= SDL_SCANCODE_INTERNATIONAL5; ++s) keys.push_back(s);
+  for (int s : keys) EXPECT_NE(dikFromScancode(s), 0) << SDL_GetScancodeName(static_cast<SDL_Scancode>(s));
+
+  // No two scancodes share a code, except the pairs that are one PC key.
+  const std::set<std::set<int>> sharing = {
+      {SDL_SCANCODE_BACKSLASH, SDL_SCANCODE_NONUSHASH},
+      {SDL_SCANCODE_PRINTSCREEN, SDL_SCANCODE_SYSREQ},
+      {SDL_SCANCODE_MUTE, SDL_SCANCODE_AUDIOMUTE},
+      {SDL_SCANCODE_WWW, SDL_SCANCODE_AC_HOME},
+      {SDL_SCANCODE_STOP, SDL_SCANCODE_AC_STOP},
+  };
+  std::map<int, std::set<int>> byCode;
+  for (int s = 0; s < SDL_NUM_SCANCODES; ++s)
+    if (int d = dikFromScancode(s)) byCode[d].insert(s);
+  for (const auto& [code, scancodes] : byCode) {
+    if (scancodes.size() > 1) {
+      EXPECT_TRUE(sharing.count(scancodes)) << "code " << code << " shared";
+    }
+  }
+  // Every code that has a scancode has a DirectInput name.
+  for (const auto& [code, scancodes] : byCode) EXPECT_FALSE(dikName(static_cast<std::uint8_t>(code)).empty()) << code;
+}
+
+TEST(SdlKeymap, KeyboardStateUsesDirectInputCodes) {
+  std::vector<std::uint8_t> sdl(SDL_NUM_SCANCODES, 0);
+  sdl[SDL_SCANCODE_Z] = 1;
+  sdl[SDL_SCANCODE_NONUSHASH] = 1;  // the key at the backslash code
+  sdl[SDL_SCANCODE_LANG1] = 1;      // no code
+  KeyState keys;
+  keys.fill(0x55);
+  mapKeyboardState(sdl.data(), static_cast<int>(sdl.size()), keys);
+  KeyState expected{};
+  expected[DIK_Z] = 0x80;
+  expected[DIK_BACKSLASH] = 0x80;
+  EXPECT_EQ(keys, expected);
+  mapKeyboardState(sdl.data(), SDL_SCANCODE_Z, keys);  // a shorter array reads only what it has
+  EXPECT_EQ(keys, KeyState{});
+}
+
+TEST(JoystickAxis, OnlyTheEndsOfTheAxisReachTheEndsOfTheRange) {
+  struct Case {
+    std::int32_t raw;
+    std::int32_t deadZone;
+    std::int32_t expected;
+  };
+  const Case cases[] = {
+      {32767, 100, 1000},  {-32768, 100, -1000}, {-32767, 100, -1000}, {0, 100, 0},
+      {327, 100, 0},       {-327, 100, 0},       {32000, 100, 976},    {16384, 100, 495},
+      {-16384, 100, -495}, {32767, 0, 1000},     {1000, 0, 31},        {32767, 10000, 0},
+      {-32768, 10000, 0},  {32767, -5, 1000},    {32767, 20000, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.raw << " dz " << c.deadZone);
+    EXPECT_EQ(scaleAxis(c.raw, -1000, 1000, c.deadZone), c.expected);
+  }
+  EXPECT_EQ(scaleAxis(-32768, 0, 65535, 0), 0);
+  EXPECT_EQ(scaleAxis(32767, 0, 65535, 0), 65535);
+  EXPECT_EQ(scaleAxis(32767, INT32_MIN, INT32_MAX, 0), INT32_MAX);
+  EXPECT_EQ(scaleAxis(-32768, INT32_MIN, INT32_MAX, 0), INT32_MIN);
+}
+
+// Virtual joysticks stand in for real ones: no hardware and no display are needed.
+class SdlJoysticks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) GTEST_SKIP() << "no SDL joystick subsystem: " << SDL_GetError();
+    first_ = SDL_NumJoysticks();
+    for (int i = 0; i < 2; ++i) {
+      const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 32, 0);
+      ASSERT_GE(index, 0) << SDL_GetError();
+      handles_.push_back(SDL_JoystickOpen(index));
+      ASSERT_NE(handles_.back(), nullptr) << SDL_GetError();
+    }
+  }
+  void TearDown() override {
+    for (SDL_Joystick* j : handles_) {
+      const SDL_JoystickID id = SDL_JoystickInstanceID(j);
+      SDL_JoystickClose(j);
+      for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+    }
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+  }
+
+  int first_ = 0;
+  std::vector<SDL_Joystick*> handles_;
+};
+
+TEST_F(SdlJoysticks, GameThreadSeesTheStatePublishedByTheMainThread) {
+  SdlInput sdl;
+  input::JoyStickManager manager;
+  ASSERT_EQ(manager.start(&sdl, 1000, 100), 0);
+  ASSERT_EQ(input::JoyStickManager::joystickCount(), first_ + 2);
+  input::InputMapper& mapper = manager.attach(std::make_unique<input::InputMapper>());
+  mapper.bindDefaults();  // joystick 1: stick and buttons 1-12
+
+  auto readOnGameThread = [&] {
+    InputWord w;
+    std::thread game([&] { w = input::inputStep(manager, mapper); });
+    game.join();
+    return w;
+  };
+
+  // Button 1 of the joystick attached first, then of the one attached last (joystick 1).
+  SDL_JoystickSetVirtualButton(handles_[0], 0, SDL_PRESSED);
+  SDL_JoystickUpdate();
+  sdl.update();
+  EXPECT_EQ(readOnGameThread().held, 0);
+  SDL_JoystickSetVirtualButton(handles_[1], 0, SDL_PRESSED);
+  SDL_JoystickSetVirtualAxis(handles_[1], 1, -32768);  // full up
+  SDL_JoystickSetVirtualAxis(handles_[1], 0, 31000);   // most of the way right: no direction
+  SDL_JoystickUpdate();
+  EXPECT_EQ(readOnGameThread().held, 0);  // not published yet
+  sdl.update();
+  EXPECT_EQ(readOnGameThread().held, 0x11);
+  SDL_JoystickSetVirtualAxis(handles_[1], 0, 32767);
+  SDL_JoystickUpdate();
+  sdl.update();
+  EXPECT_EQ(readOnGameThread().held, 0x19);
+
+  // As an event listener: joystick and keyboard events publish, others do not.
+  SDL_JoystickSetVirtualButton(handles_[1], 0, SDL_RELEASED);
+  SDL_JoystickUpdate();
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  sdl.handleEvent(e);
+  EXPECT_EQ(readOnGameThread().held, 0x19);
+  e.type = SDL_JOYBUTTONUP;
+  sdl.handleEvent(e);
+  EXPECT_EQ(readOnGameThread(), (InputWord{0x09, 0x10, 0, 0x10}));
+}
+
+}  // namespace
+}  // namespace pendulum::device
