@@ -1,0 +1,357 @@
+#include "platform/draw/draw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace pendulum {
+namespace {
+
+constexpr double kFixOne = 4294967296.0;  // 32.32 fixed point
+constexpr double kMaxInverse = 4096.0;    // scale floor 1/4096 (see draw.h)
+constexpr int kMaxSide = 1 << 24;         // larger pictures are not drawn
+constexpr int kMaxTargetSide = 1 << 15;   // nor into larger targets
+constexpr double kRowLimit = 1073741824.0;  // 2^30
+constexpr int kChunk = 128;                 // pixels gathered before blending
+
+// cos and sin of an angle in degrees; exact at multiples of 90 degrees, so that unrotated and
+// quarter-turned pictures get an exact matrix.
+void cosSinDegrees(double degrees, double& c, double& s) {
+  double r = std::fmod(degrees, 360.0);
+  if (r < 0) r += 360.0;
+  if (r == 0.0 || r == 360.0) {
+    c = 1, s = 0;
+  } else if (r == 90.0) {
+    c = 0, s = 1;
+  } else if (r == 180.0) {
+    c = -1, s = 0;
+  } else if (r == 270.0) {
+    c = 0, s = -1;
+  } else {
+    const double rad = r * (3.14159265358979323846 / 180.0);
+    c = std::cos(rad);
+    s = std::sin(rad);
+  }
+}
+
+// Per-pixel operation. kAlpha: the picture's alpha byte is used; kFade: transparency 1..255;
+// kAdd: added colour.
+struct PixelOp {
+  std::uint32_t fade = 256;  // 256 − t
+  std::uint32_t addR = 0, addG = 0, addB = 0;
+};
+
+template <bool kAlpha, bool kFade, bool kAdd>
+inline void putPixel(std::uint32_t& d, std::uint32_t s, const PixelOp& op) {
+  const std::uint32_t a = kAlpha ? (s >> 24) : 255u;
+  if constexpr (kAlpha) {
+    if (a == 0) return;
+  }
+  if constexpr (kAdd) {
+    const std::uint32_t k = a + 1;
+    const std::uint32_t r = std::min<std::uint32_t>(255u, ((s >> 16) & 0xFFu) + ((op.addR * k) >> 8));
+    const std::uint32_t g = std::min<std::uint32_t>(255u, ((s >> 8) & 0xFFu) + ((op.addG * k) >> 8));
+    const std::uint32_t b = std::min<std::uint32_t>(255u, (s & 0xFFu) + ((op.addB * k) >> 8));
+    s = (r << 16) | (g << 8) | b;
+  }
+  std::uint32_t w = a + (a >> 7);
+  if constexpr (kFade) w = (w * op.fade) >> 8;
+  if constexpr (kAlpha || kFade) {
+    if (w == 0) return;
+    if (w != 256) {
+      const std::uint32_t iw = 256 - w;
+      const std::uint32_t srb = s & 0x00FF00FFu;
+      const std::uint32_t sag = ((s >> 8) & 0xFFu) | 0x00FF0000u;
+      const std::uint32_t drb = d & 0x00FF00FFu;
+      const std::uint32_t dag = (d >> 8) & 0x00FF00FFu;
+      const std::uint32_t rb = ((srb * w + drb * iw) >> 8) & 0x00FF00FFu;
+      const std::uint32_t ag = (sag * w + dag * iw) & 0xFF00FF00u;
+      d = rb | ag;
+      return;
+    }
+  }
+  d = s | 0xFF000000u;
+}
+
+// Blends n source pixels onto n target pixels with putPixel's arithmetic. With SSE2, four pixels
+// at a time in 16-bit lanes: every product (at most 255 × 256) fits, so the results are the same
+// as the scalar ones bit for bit.
+template <bool kAlpha, bool kFade, bool kAdd>
+void blendSpan(std::uint32_t* __restrict d, const std::uint32_t* __restrict s, int n, const PixelOp& op) {
+  int i = 0;
+  if constexpr (!kAlpha && !kFade && !kAdd) {
+    for (; i < n; ++i) d[i] = s[i] | 0xFF000000u;  // opaque copy
+    return;
+  }
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i alphaByte = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i c255 = _mm_set1_epi16(255), c256 = _mm_set1_epi16(256);
+  const __m128i one32 = _mm_set1_epi32(1);
+  const __m128i fade = _mm_set1_epi32(static_cast<int>(op.fade));
+  const __m128i add16 = _mm_setr_epi16(static_cast<short>(op.addB), static_cast<short>(op.addG),
+                                       static_cast<short>(op.addR), 0, static_cast<short>(op.addB),
+                                       static_cast<short>(op.addG), static_cast<short>(op.addR), 0);
+  for (; i + 4 <= n; i += 4) {
+    __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    __m128i a32 = kAlpha ? _mm_srli_epi32(sv, 24) : _mm_set1_epi32(255);
+    if constexpr (kAlpha) {
+      const int none = _mm_movemask_epi8(_mm_cmpeq_epi32(a32, zero));
+      if (none == 0xFFFF) continue;  // four invisible pixels
+      if constexpr (!kFade && !kAdd) {
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(a32, _mm_set1_epi32(255))) == 0xFFFF) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(sv, alphaByte));
+          continue;
+        }
+      }
+    }
+    sv = _mm_or_si128(sv, alphaByte);
+    __m128i w = _mm_add_epi32(a32, _mm_srli_epi32(a32, 7));
+    if constexpr (kFade) w = _mm_srli_epi16(_mm_mullo_epi16(w, fade), 8);
+    w = _mm_or_si128(w, _mm_slli_epi32(w, 16));
+    const __m128i wlo = _mm_unpacklo_epi32(w, w), whi = _mm_unpackhi_epi32(w, w);
+    __m128i slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
+    if constexpr (kAdd) {
+      __m128i k = _mm_add_epi32(a32, one32);
+      k = _mm_or_si128(k, _mm_slli_epi32(k, 16));
+      const __m128i klo = _mm_unpacklo_epi32(k, k), khi = _mm_unpackhi_epi32(k, k);
+      slo = _mm_min_epi16(_mm_add_epi16(slo, _mm_srli_epi16(_mm_mullo_epi16(add16, klo), 8)), c255);
+      shi = _mm_min_epi16(_mm_add_epi16(shi, _mm_srli_epi16(_mm_mullo_epi16(add16, khi), 8)), c255);
+    }
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    const __m128i dlo = _mm_unpacklo_epi8(dv, zero), dhi = _mm_unpackhi_epi8(dv, zero);
+    const __m128i rlo =
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(slo, wlo), _mm_mullo_epi16(dlo, _mm_sub_epi16(c256, wlo))), 8);
+    const __m128i rhi =
+        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(shi, whi), _mm_mullo_epi16(dhi, _mm_sub_epi16(c256, whi))), 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(rlo, rhi));
+  }
+#endif
+  for (; i < n; ++i) putPixel<kAlpha, kFade, kAdd>(d[i], s[i], op);
+}
+
+struct Job {
+  Picture* target;
+  const Picture* picture;
+  SourceRegion region;
+  DrawPlacement place;
+  PixelOp op;
+};
+
+// Unrotated, unscaled, unmirrored: picture pixel (u, v) goes to (X + u, Y + v).
+template <bool kAlpha, bool kFade, bool kAdd>
+void copyRows(const Job& job) {
+  const SourceRegion& rg = job.region;
+  // Target position of the clipped region's top-left pixel.
+  const double ox = job.place.X + static_cast<double>(rg.left - rg.originLeft);
+  const double oy = job.place.Y + static_cast<double>(rg.top - rg.originTop);
+  const double x0 = std::max(ox, 0.0);
+  const double y0 = std::max(oy, 0.0);
+  const double x1 = std::min(ox + (rg.right - rg.left), static_cast<double>(job.target->width()));
+  const double y1 = std::min(oy + (rg.bottom - rg.top), static_cast<double>(job.target->height()));
+  if (!(x0 < x1) || !(y0 < y1)) return;
+  const int tx0 = static_cast<int>(x0), tx1 = static_cast<int>(x1);
+  const int ty0 = static_cast<int>(y0), ty1 = static_cast<int>(y1);
+  const int su0 = rg.left + static_cast<int>(x0 - ox);
+  const int sv0 = rg.top + static_cast<int>(y0 - oy);
+  const int n = tx1 - tx0;
+  for (int ty = ty0; ty < ty1; ++ty) {
+    blendSpan<kAlpha, kFade, kAdd>(job.target->row(ty) + tx0, job.picture->row(sv0 + (ty - ty0)) + su0, n, job.op);
+  }
+}
+
+// 32.32 fixed point, rounded to nearest (|v| < 2^30 here).
+inline std::int64_t toFixed(double v) {
+#if defined(__SSE2__) && defined(__x86_64__)
+  return _mm_cvtsd_si64(_mm_set_sd(v * kFixOne));  // rounds to nearest even
+#else
+  return std::llrint(v * kFixOne);
+#endif
+}
+
+// Narrows [lo, hi) to the columns where 0 <= base + dx * step < limit might hold (a superset of
+// at most a column or two more on each side; exact tests follow).
+inline void narrowSpan(std::int64_t base, std::int64_t step, double invStep, std::int64_t limit, double& lo,
+                       double& hi) {
+  if (step == 0) {
+    if (base < 0 || base >= limit) hi = lo;
+    return;
+  }
+  const double t0 = static_cast<double>(-base) * invStep;
+  const double t1 = static_cast<double>(limit - base) * invStep;
+  lo = std::max(lo, std::floor(std::min(t0, t1)) - 1.0);
+  hi = std::min(hi, std::ceil(std::max(t0, t1)) + 2.0);
+}
+
+template <bool kAlpha, bool kFade, bool kAdd>
+void affineRows(const Job& job) {
+  const SourceRegion& rg = job.region;
+  const DrawPlacement& pl = job.place;
+  const double m0 = pl.m0, m1 = pl.m1, m2 = pl.m2, m3 = pl.m3;
+  const double det = m0 * m3 - m2 * m1;
+  if (det == 0.0 || !std::isfinite(det)) return;
+  const double ia = m3 / det, ib = -m2 / det, ic = -m1 / det, id = m0 / det;
+  if (!(std::max({std::abs(ia), std::abs(ib), std::abs(ic), std::abs(id)}) <= kMaxInverse)) return;
+
+  // u, v below are counted from the clipped region's top-left pixel.
+  const double du = static_cast<double>(rg.left - rg.originLeft);
+  const double dv = static_cast<double>(rg.top - rg.originTop);
+  const int cw = rg.right - rg.left, ch = rg.bottom - rg.top;
+
+  // Bounding box of the region on the target, one pixel wider on each side.
+  double bx0 = std::numeric_limits<double>::infinity(), by0 = bx0, bx1 = -bx0, by1 = -bx0;
+  for (int corner = 0; corner < 4; ++corner) {
+    const double u = du + ((corner & 1) ? cw : 0), v = dv + ((corner & 2) ? ch : 0);
+    const double x = pl.X + u * m0 + v * m2, y = pl.Y + u * m1 + v * m3;
+    bx0 = std::min(bx0, x), bx1 = std::max(bx1, x), by0 = std::min(by0, y), by1 = std::max(by1, y);
+  }
+  const double W = job.target->width(), H = job.target->height();
+  bx0 = std::max(std::floor(bx0) - 1.0, 0.0), bx1 = std::min(std::ceil(bx1) + 1.0, W);
+  by0 = std::max(std::floor(by0) - 1.0, 0.0), by1 = std::min(std::ceil(by1) + 1.0, H);
+  if (!(bx0 < bx1) || !(by0 < by1)) return;
+  const int ty0 = static_cast<int>(by0), ty1 = static_cast<int>(by1);
+
+  const std::int64_t A = toFixed(ia), C = toFixed(ic);
+  const double invA = A ? 1.0 / static_cast<double>(A) : 0.0, invC = C ? 1.0 / static_cast<double>(C) : 0.0;
+  const std::int64_t CW = static_cast<std::int64_t>(cw) << 32, CH = static_cast<std::int64_t>(ch) << 32;
+  const std::uint32_t* src = job.picture->row(rg.top) + rg.left;
+  const std::ptrdiff_t pitch = job.picture->width();
+  const double px0 = 0.5 - pl.X;
+
+  for (int ty = ty0; ty < ty1; ++ty) {
+    const double py = (ty + 0.5) - pl.Y;
+    // u and v at the centre of target column 0 of this row. Along a row they change by at most
+    // 4096 × 32768 = 2^27, and the region is at most 2^24 wide, so a row starting beyond 2^30 holds
+    // no pixel of it (and skipping it keeps the fixed-point values far from overflow).
+    const double ur = ia * px0 + ib * py - du, vr = ic * px0 + id * py - dv;
+    if (!(std::abs(ur) < kRowLimit) || !(std::abs(vr) < kRowLimit)) continue;
+    const std::int64_t U = toFixed(ur), V = toFixed(vr);
+    double lo = bx0, hi = bx1;
+    narrowSpan(U, A, invA, CW, lo, hi);
+    narrowSpan(V, C, invC, CH, lo, hi);
+    if (!(lo < hi)) continue;
+    int x0 = static_cast<int>(lo), x1 = static_cast<int>(hi);
+    auto inside = [&](int x) {
+      return static_cast<std::uint64_t>(U + x * A) < static_cast<std::uint64_t>(CW) &&
+             static_cast<std::uint64_t>(V + x * C) < static_cast<std::uint64_t>(CH);
+    };
+    while (x0 < x1 && !inside(x0)) ++x0;
+    while (x1 > x0 && !inside(x1 - 1)) --x1;
+    std::int64_t u = U + x0 * A, v = V + x0 * C;
+    std::uint32_t* d = job.target->row(ty);
+    // Gather the sampled pixels a chunk at a time, then blend the chunk.
+    alignas(16) std::uint32_t samples[kChunk];
+    for (int x = x0; x < x1;) {
+      const int n = std::min(kChunk, x1 - x);
+      if (C == 0) {  // unrotated (mirrored or scaled): one source row
+        const std::uint32_t* srow = src + (v >> 32) * pitch;
+        for (int i = 0; i < n; ++i) {
+          samples[i] = srow[u >> 32];
+          u += A;
+        }
+      } else {
+        for (int i = 0; i < n; ++i) {
+          samples[i] = src[(v >> 32) * pitch + (u >> 32)];
+          u += A;
+          v += C;
+        }
+      }
+      blendSpan<kAlpha, kFade, kAdd>(d + x, samples, n, job.op);
+      x += n;
+    }
+  }
+}
+
+using RowsFn = void (*)(const Job&);
+
+template <bool kAlpha, bool kFade, bool kAdd>
+constexpr RowsFn pick(bool general) {
+  return general ? &affineRows<kAlpha, kFade, kAdd> : &copyRows<kAlpha, kFade, kAdd>;
+}
+
+RowsFn selectRows(bool general, bool alpha, bool fade, bool add) {
+  static constexpr RowsFn table[2][8] = {
+      {pick<false, false, false>(false), pick<false, false, true>(false), pick<false, true, false>(false),
+       pick<false, true, true>(false), pick<true, false, false>(false), pick<true, false, true>(false),
+       pick<true, true, false>(false), pick<true, true, true>(false)},
+      {pick<false, false, false>(true), pick<false, false, true>(true), pick<false, true, false>(true),
+       pick<false, true, true>(true), pick<true, false, false>(true), pick<true, false, true>(true),
+       pick<true, true, false>(true), pick<true, true, true>(true)},
+  };
+  return table[general ? 1 : 0][(alpha ? 4 : 0) | (fade ? 2 : 0) | (add ? 1 : 0)];
+}
+
+}  // namespace
+
+DrawPlacement computePlacement(const DrawParams& p) {
+  DrawPlacement out;
+  double sx = p.scaleX, sy = p.scaleY;
+  if (p.mirrorH != 0.0) sx = -sx;
+  if (p.mirrorV != 0.0) sy = -sy;
+  const float theta = static_cast<float>(p.angle * 360.0 * 0.001953125);
+  const double fsx = static_cast<float>(sx), fsy = static_cast<float>(sy);
+  double c, s;
+  cosSinDegrees(theta, c, s);
+  // (m0, m1) = (cos θ, sin θ)·sx; (m2, m3) = (cos(θ + 90°), sin(θ + 90°))·sy = (−sin θ, cos θ)·sy.
+  out.m0 = static_cast<float>(c * fsx);
+  out.m1 = static_cast<float>(s * fsx);
+  out.m2 = static_cast<float>(-s * fsy);
+  out.m3 = static_cast<float>(c * fsy);
+  const double px = p.pivotX, py = p.pivotY;
+  // nearbyint rounds halves to even in the default rounding mode.
+  out.X = std::nearbyint(static_cast<double>(p.x) - px * out.m0 - py * out.m2);
+  out.Y = std::nearbyint(static_cast<double>(p.y) - px * out.m1 - py * out.m3);
+  out.valid = std::isfinite(out.m0) && std::isfinite(out.m1) && std::isfinite(out.m2) && std::isfinite(out.m3) &&
+              std::isfinite(out.X) && std::isfinite(out.Y);
+  return out;
+}
+
+SourceRegion clipSource(const Picture& picture, const std::int32_t* source) {
+  SourceRegion r;
+  if (picture.empty()) return r;
+  if (!source) {
+    r.right = picture.width();
+    r.bottom = picture.height();
+    r.empty = false;
+    return r;
+  }
+  const std::int64_t l = source[0], t = source[1], rt = source[2], b = source[3];
+  r.originLeft = l;
+  r.originTop = t;
+  // Columns l .. rt − 1 and rows t .. b, clipped to the picture.
+  const std::int64_t cl = std::max<std::int64_t>(l, 0), ct = std::max<std::int64_t>(t, 0);
+  const std::int64_t cr = std::min<std::int64_t>(rt, picture.width());
+  const std::int64_t cb = std::min<std::int64_t>(b + 1, picture.height());
+  if (cl >= cr || ct >= cb) return r;
+  r.left = static_cast<std::int32_t>(cl);
+  r.top = static_cast<std::int32_t>(ct);
+  r.right = static_cast<std::int32_t>(cr);
+  r.bottom = static_cast<std::int32_t>(cb);
+  r.empty = false;
+  return r;
+}
+
+void drawPicture(Picture& target, const Picture& picture, const DrawParams& p, DrawPath path) {
+  if (target.empty() || picture.empty()) return;
+  if (picture.width() > kMaxSide || picture.height() > kMaxSide || target.width() > kMaxTargetSide ||
+      target.height() > kMaxTargetSide)
+    return;
+  if (p.transparency >= 256) return;
+  Job job{&target, &picture, clipSource(picture, p.source), computePlacement(p), {}};
+  if (job.region.empty || !job.place.valid) return;
+  const std::int32_t t = std::max<std::int32_t>(p.transparency, 0);
+  job.op.fade = static_cast<std::uint32_t>(256 - t);
+  const bool add = p.addColour != 0xFFFFFFu;
+  job.op.addR = (p.addColour >> 16) & 0xFFu;
+  job.op.addG = (p.addColour >> 8) & 0xFFu;
+  job.op.addB = p.addColour & 0xFFu;
+  const bool identity = job.place.m0 == 1.0f && job.place.m1 == 0.0f && job.place.m2 == 0.0f && job.place.m3 == 1.0f;
+  const bool general = path == DrawPath::General || !identity;
+  selectRows(general, picture.hasAlpha(), t != 0, add)(job);
+}
+
+}  // namespace pendulum

@@ -1,0 +1,79 @@
+#pragma once
+// The software drawing context: the affine draw of one picture (or a rectangle cut from it) into a
+// target picture, with pivot, rotation, per-axis scale and mirroring, transparency and added
+// colour, clipped to the target.
+//
+// Pixel rules (how steps 5 to 8 are carried out):
+// - Source pixel (u, v), counted from the top-left corner of the source rectangle as given, is the
+//   unit square [u, u + 1) × [v, v + 1) of picture space; the matrix (m0, m1, m2, m3) and the
+//   placement (X, Y) map picture space to target space.
+// - Nearest-neighbour sampling by inverse mapping of pixel centres: target pixel (tx, ty) is
+//   painted when its centre (tx + 0.5, ty + 0.5), mapped back into picture space, falls inside the
+//   (clipped) source region, and it takes the source pixel whose square holds that point. The
+//   unrotated, unscaled copy therefore puts pixel (u, v) at (X + u, Y + v), and a mirror about the
+//   pivot keeps the picture's footprint when the pivot is at its centre.
+// - The inverse mapping is computed in double per target row and stepped along the row in 32.32
+//   fixed point (exact for the unrotated copy, quarter turns and power-of-two scales). Limits that
+//   keep every value in range: a scale below 1/4096 (one target pixel spanning more than 4096
+//   picture pixels), a singular matrix, non-finite values, a picture side above 2^24 or a target
+//   side above 32768 draw nothing.
+// - The unrotated, unscaled, unmirrored case takes a fast path (row copies and blends) that gives
+//   exactly the pixels of the general path; both blend four pixels at a time with SSE2 when the
+//   machine has it, with the same integer arithmetic as the scalar code.
+// - Blending, per channel, with weights out of 256: w = a + (a >> 7) (a = the pixel's alpha, 255
+//   for pictures without alpha), then w = w × (256 − t) >> 8 for transparency t;
+//   result = (source × w + target × (256 − w)) >> 8, the source's alpha byte counting as 0xFF (so
+//   the target's alpha byte gathers coverage). w = 256 copies the pixel (alpha byte 0xFF), w = 0
+//   leaves the target alone. Transparency below 0 counts as 0; 256 or more draws nothing.
+// - Added colour (when not 0xFFFFFF): a pixel with alpha a > 0 gets c × (a + 1) >> 8 added to each
+//   of its red, green and blue values (c the matching byte of the colour), saturating at 255,
+//   before blending; alpha-0 pixels stay untouched.
+#include <cstdint>
+
+#include "platform/draw/picture.h"
+
+namespace pendulum {
+
+struct DrawParams {
+  std::int32_t x = 0, y = 0;            // target pixel where the pivot lands
+  std::int32_t pivotX = 0, pivotY = 0;  // from the top-left corner of the source rectangle
+  // Left, top, right (one past the last column), bottom (the last row), or null for the whole
+  // picture. Read during the call only.
+  const std::int32_t* source = nullptr;
+  std::int32_t transparency = 0;  // 0 opaque ... 256 or more invisible
+  std::uint32_t addColour = 0xFFFFFF;  // 0xRRGGBB; 0xFFFFFF = none
+  double mirrorV = 0.0;  // not 0.0: mirror top to bottom
+  double mirrorH = 0.0;  // not 0.0: mirror left to right
+  double angle = 0.0;    // 1/512 turns, clockwise on screen
+  double scaleX = 1.0, scaleY = 1.0;
+};
+
+// Steps 3 to 6: the matrix (32-bit floats) and the placement, rounded to the nearest integer with
+// halves to even (kept as an integral double so that no value overflows).
+struct DrawPlacement {
+  float m0 = 1, m1 = 0, m2 = 0, m3 = 1;
+  double X = 0, Y = 0;
+  bool valid = false;  // false when a value is not finite
+};
+DrawPlacement computePlacement(const DrawParams& p);
+
+// Step 7: the source region in picture pixels, clipped to the picture: columns [left, right),
+// rows [top, bottom); originLeft/originTop is the rectangle's unclipped corner, the one that
+// lands at (X, Y). empty when nothing is to be drawn.
+struct SourceRegion {
+  std::int64_t originLeft = 0, originTop = 0;
+  std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+  bool empty = true;
+};
+SourceRegion clipSource(const Picture& picture, const std::int32_t* source);
+
+enum class DrawPath {
+  Auto,     // the fast copy when the matrix is the identity, else the affine path
+  General,  // always the affine path (tests compare both)
+};
+
+// Steps 3 to 8 into `target`. Draws nothing for an empty picture, an empty region or
+// transparency of 256 or more.
+void drawPicture(Picture& target, const Picture& picture, const DrawParams& p, DrawPath path = DrawPath::Auto);
+
+}  // namespace pendulum

@@ -1,0 +1,221 @@
+#include "resource/image_table.h"
+
+#include <array>
+#include <atomic>
+#include <utility>
+
+#include "media/eri.h"
+#include "platform/dialog.h"
+#include "platform/draw/draw.h"
+#include "platform/game_folder.h"
+#include "platform/text.h"
+#include "resource/draw_queue.h"
+#include "script/command_file_reader.h"
+
+namespace pendulum {
+namespace {
+
+using script::ArgKind;
+using script::CommandFileReader;
+using script::CommandSpec;
+using script::Statement;
+
+enum DefinitionCode { kSetImageMax, kSetImage };
+constexpr std::array<CommandSpec, 2> kDefinitionCommands{{
+    {"setimagemax", kSetImageMax, ArgKind::Integers},
+    {"setimage", kSetImage, ArgKind::String},
+}};
+
+enum ListCode { kLoadImage };
+constexpr std::array<CommandSpec, 1> kListCommands{{
+    {"loadimage", kLoadImage, ArgKind::Integers},
+}};
+
+void showOpenFailure(const std::string& path) {
+  showError(text::cp932ToUtf8(path) + "を開けませんでした。", "エラー");
+}
+
+// The lazy-load warning: the number, then four lines separated by "\n\r".
+void showNotLoaded(std::int32_t n) {
+  const std::string text = std::to_string(n) +
+                           "番の画像は読み込まれていません\n\r"
+                           "大変そうなので10進に変更\n\r"
+                           "＆ついでに読み込んでない画像はその場で読むように変更\n\r"
+                           "これでLoadImageの設定はかなり楽なはず。";
+  dialogs().show(Dialog{text, "error", DialogIcon::None});  // OK button, no icon
+}
+
+}  // namespace
+
+std::optional<Picture> decodeEriPicture(std::span<const std::uint8_t> bytes) {
+  const media::EriResult eri = media::decodeEri(bytes);
+  if (!eri.ok()) return std::nullopt;  // the reader's failure is ignored by the load
+  const std::vector<std::uint8_t> bgra = media::toBgra(eri.picture);  // palettes applied
+  Picture out(static_cast<int>(eri.picture.width), static_cast<int>(eri.picture.height), eri.picture.hasAlpha());
+  auto px = out.pixels();
+  if (bgra.size() != px.size() * 4) return std::nullopt;
+  for (std::size_t i = 0; i < px.size(); ++i) {
+    const std::uint8_t* b = &bgra[4 * i];
+    px[i] = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+            static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+  }
+  return out;
+}
+
+ImageTable::ImageTable() : decoder_(decodeEriPicture) {}
+ImageTable::~ImageTable() = default;
+
+void ImageTable::setDecoder(PictureDecoder decoder) {
+  decoder_ = decoder ? std::move(decoder) : PictureDecoder(decodeEriPicture);
+}
+
+void ImageTable::loadDefinitions(std::string_view path) {
+  ready_ = true;
+  std::size_t index = 0;  // the running index of `setimage`
+  CommandFileReader reader(kDefinitionCommands);
+  reader.open(path);
+  reader.forEachCommand([&](const Statement& st) {
+    if (st.code == kSetImageMax) {
+      const std::int32_t n = st.ints[0] < 0 ? 0 : st.ints[0];
+      entries_.clear();
+      entries_.resize(static_cast<std::size_t>(n));
+      count_ = n;
+      cursor_ = 0;
+    } else {
+      // Statements beyond the count (or before `setimagemax`) have no entry: they store nothing
+      // but still take their number.
+      if (index < entries_.size()) {
+        Entry& e = entries_[index];
+        e.path = st.text;
+        e.resident = 0;
+      }
+      ++index;
+    }
+  });
+}
+
+void ImageTable::readList(std::string_view path) {
+  for (Entry& e : entries_) e.resident = 0;
+  CommandFileReader reader(kListCommands);
+  reader.open(path);
+  reader.forEachCommand([&](const Statement& st) {
+    const std::int32_t n = st.ints[0];
+    if (inTable(n)) entries_[static_cast<std::size_t>(n)].resident = 1;
+  });
+}
+
+bool ImageTable::loadEntry(Entry& e) {
+  auto bytes = gameFolder().readFile(e.path);
+  if (!bytes) {
+    showOpenFailure(e.path);
+    e.resident = 0;
+    e.picture.reset();
+    return false;
+  }
+  e.picture = decoder_(std::span<const std::uint8_t>(bytes->data(), bytes->size()));
+  return true;
+}
+
+void ImageTable::loadListNow(std::string_view path) {
+  if (!ready_) return;
+  readList(path);
+  for (Entry& e : entries_) {
+    if (!e.resident)
+      e.picture.reset();
+    else if (!e.picture)
+      loadEntry(e);
+  }
+}
+
+void ImageTable::scheduleList(std::string_view path) {
+  if (!ready_) return;
+  cursor_ = 0;
+  readList(path);
+}
+
+int ImageTable::loadNextScheduled() {
+  if (!ready_) return 1;
+  while (cursor_ >= 0 && cursor_ < count_) {
+    Entry& e = entries_[static_cast<std::size_t>(cursor_)];
+    bool attempted = false;
+    if (!e.resident) {
+      e.picture.reset();
+    } else if (!e.picture) {
+      loadEntry(e);
+      attempted = true;
+    }
+    ++cursor_;
+    if (attempted) return 0;
+  }
+  return 1;
+}
+
+int ImageTable::loadImage(std::int32_t n) {
+  if (!inTable(n)) return 1;
+  Entry& e = entries_[static_cast<std::size_t>(n)];
+  if (!loadEntry(e)) return 1;
+  e.resident = 1;
+  return 0;
+}
+
+void ImageTable::draw(Picture& target, const DrawRequest& r) {
+  if (r.image == kNothing || r.image == kNone || !inTable(r.image)) return;
+  Entry& e = entries_[static_cast<std::size_t>(r.image)];
+  if (!e.resident) {
+    showNotLoaded(r.image);
+    loadImage(r.image);
+    return;
+  }
+  if (!e.picture) return;
+  DrawParams p;
+  p.x = r.x;
+  p.y = r.y;
+  p.pivotX = r.pivotX;
+  p.pivotY = r.pivotY;
+  p.source = r.source;
+  p.transparency = r.transparency;
+  p.addColour = r.addColour;
+  p.mirrorV = r.mirrorV;
+  p.mirrorH = r.mirrorH;
+  p.angle = r.angle;
+  p.scaleX = r.scaleX;
+  p.scaleY = r.scaleY;
+  drawPicture(target, *e.picture, p);
+}
+
+bool ImageTable::resident(std::int32_t n) const {
+  return inTable(n) && entries_[static_cast<std::size_t>(n)].resident != 0;
+}
+
+const Picture* ImageTable::picture(std::int32_t n) const {
+  if (!inTable(n)) return nullptr;
+  const auto& p = entries_[static_cast<std::size_t>(n)].picture;
+  return p ? &*p : nullptr;
+}
+
+std::string ImageTable::path(std::int32_t n) const {
+  return inTable(n) ? entries_[static_cast<std::size_t>(n)].path : std::string();
+}
+
+bool ImageTable::putPicture(std::int32_t n, Picture picture) {
+  if (!inTable(n)) return false;
+  Entry& e = entries_[static_cast<std::size_t>(n)];
+  e.picture = std::move(picture);
+  e.resident = 1;
+  return true;
+}
+
+namespace {
+std::atomic<ImageTable*> g_table{nullptr};
+}  // namespace
+
+ImageTable& imageTable() {
+  ImageTable* t = g_table.load();
+  if (t) return *t;
+  static ImageTable empty;
+  return empty;
+}
+
+void setImageTable(ImageTable* table) { g_table.store(table); }
+
+}  // namespace pendulum

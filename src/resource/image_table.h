@@ -1,0 +1,98 @@
+#pragma once
+// The image table: every picture the game shows, by image number. Built once from
+// "Image\DefineImage.txt"; image list files then say which pictures a scene wants, loaded at once
+// (`loadListNow`) or one per update (`scheduleList` + `loadNextScheduled`). Also draws one
+// request of a draw queue, with the lazy load of pictures that are not resident.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/draw/picture.h"
+
+namespace pendulum {
+
+struct DrawRequest;
+
+// Turns the bytes of a picture file into a picture; nullopt when the reader does not accept
+// them (the entry then counts as resident with no picture, and drawing it does nothing).
+using PictureDecoder = std::function<std::optional<Picture>(std::span<const std::uint8_t>)>;
+
+// The decoder the table uses unless told otherwise: ERI files in any pixel layout the
+// reader delivers, converted to 32-bit BGRA (palette pictures through their palette); the picture
+// has alpha exactly when the file's pixels carry it.
+std::optional<Picture> decodeEriPicture(std::span<const std::uint8_t> bytes);
+
+class ImageTable {
+ public:
+  static constexpr std::int32_t kNone = -1;           // image number that draws nothing
+  static constexpr std::int32_t kNothing = 99999999;  // likewise
+
+  ImageTable();
+  ~ImageTable();
+  ImageTable(const ImageTable&) = delete;
+  ImageTable& operator=(const ImageTable&) = delete;
+
+  // Replaces the picture decoder; an empty function restores decodeEriPicture.
+  void setDecoder(PictureDecoder decoder);
+
+  // Reads the definition file (`setimagemax`, `setimage`) and sets ready.
+  void loadDefinitions(std::string_view path);
+  // Wants exactly the listed images: releases the others and loads the listed ones not in memory.
+  void loadListNow(std::string_view path);
+  // Marks the listed images wanted and rewinds the cursor; loads and releases nothing.
+  void scheduleList(std::string_view path);
+  // Releases unwanted pictures and loads at most one wanted one; 1 once the cursor has passed the
+  // last entry, else 0.
+  int loadNextScheduled();
+  // Loads image n: 0 (resident set) or 1 (file not opened: dialog shown, resident cleared).
+  int loadImage(std::int32_t n);
+
+  // Draws one request into `target`: nothing for image 99999999, the lazy load of a picture
+  // that is not resident, else the affine draw of the picture.
+  void draw(Picture& target, const DrawRequest& request);
+
+  bool ready() const { return ready_; }
+  std::int32_t count() const { return count_; }
+  std::int32_t cursor() const { return cursor_; }
+  // False for numbers outside the table.
+  bool resident(std::int32_t n) const;
+  // The loaded picture, or null (not loaded, not decodable, or outside the table).
+  const Picture* picture(std::int32_t n) const;
+  // The entry's file path (CP932) or empty.
+  std::string path(std::int32_t n) const;
+  // Puts a picture into entry n and marks it resident, without any file (tools, benchmarks,
+  // tests). False, and nothing stored, for numbers outside the table.
+  bool putPicture(std::int32_t n, Picture picture);
+
+ private:
+  struct Entry {
+    std::optional<Picture> picture;
+    std::string path;  // CP932, relative to the game folder
+    std::uint8_t resident = 0;
+  };
+
+  bool inTable(std::int32_t n) const { return n >= 0 && static_cast<std::size_t>(n) < entries_.size(); }
+  // Opens the entry's file and decodes it. On an open failure shows the dialog, clears resident
+  // and returns false.
+  bool loadEntry(Entry& e);
+  // Clears every resident flag, then marks the images of the list file.
+  void readList(std::string_view path);
+
+  bool ready_ = false;
+  std::vector<Entry> entries_;
+  std::int32_t count_ = -1;
+  std::int32_t cursor_ = 0;
+  PictureDecoder decoder_;
+};
+
+// The process-wide image table. Set once at start-up (or by a test); without one, an empty table
+// that is not ready.
+ImageTable& imageTable();
+// Installs the process-wide table (not owned); nullptr restores the empty one.
+void setImageTable(ImageTable* table);
+
+}  // namespace pendulum

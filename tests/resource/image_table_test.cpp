@@ -1,0 +1,444 @@
+#include "resource/image_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "media/eri.h"
+#include "media/eri_encoder.h"
+#include "raw_picture.h"
+#include "resource/draw_queue.h"
+#include "support/game_fixture.h"
+
+namespace pendulum {
+namespace {
+
+using testing::decodeRaw;
+using testing::rawPicture;
+using testing::TempGameFolder;
+
+const std::string kNotLoaded =
+    "番の画像は読み込まれていません\n\r"
+    "大変そうなので10進に変更\n\r"
+    "＆ついでに読み込んでない画像はその場で読むように変更\n\r"
+    "これでLoadImageの設定はかなり楽なはず。";
+
+std::uint32_t colourOf(int n) { return 0xFF000000u | static_cast<std::uint32_t>(0x102030 * (n + 1)); }
+
+class ImageTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    table.setDecoder([this](std::span<const std::uint8_t> b) {
+      ++decodes;
+      return decodeRaw(b);
+    });
+    setImageTable(&table);
+  }
+  void TearDown() override { setImageTable(nullptr); }
+
+  // Images 0..n−1 at "Image\pN.eri" (2×2 pictures of colourOf(N)); the files of `missing` are
+  // not written.
+  void define(int n, std::initializer_list<int> missing = {}) {
+    std::string text = "#setimagemax:" + std::to_string(n) + ";\r\n";
+    for (int i = 0; i < n; ++i) {
+      text += "#setimage:Image\\p" + std::to_string(i) + ".eri;\r\n";
+      if (std::find(missing.begin(), missing.end(), i) == missing.end())
+        folder.writeBytes("Image\\p" + std::to_string(i) + ".eri", rawPicture(2, 2, colourOf(i)));
+    }
+    folder.writeText("Image\\DefineImage.txt", text);
+    table.loadDefinitions("Image\\DefineImage.txt");
+  }
+  void list(const std::string& name, std::initializer_list<int> images) {
+    std::string text;
+    // Negative numbers in hexadecimal (":-" would be one token and the ':' missing).
+    for (int i : images) {
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "%Xh", static_cast<unsigned>(i));
+      text += "#loadimage:" + (i < 0 ? std::string(hex) : std::to_string(i)) + ";\r\n";
+    }
+    folder.writeText(name, text);
+  }
+  std::vector<int> held() const {
+    std::vector<int> out;
+    for (int i = 0; i < table.count(); ++i)
+      if (table.picture(i)) out.push_back(i);
+    return out;
+  }
+  std::vector<int> residents() const {
+    std::vector<int> out;
+    for (int i = 0; i < table.count(); ++i)
+      if (table.resident(i)) out.push_back(i);
+    return out;
+  }
+
+  TempGameFolder folder;
+  ImageTable table;
+  int decodes = 0;
+};
+
+// ---------------------------------------------------------------- definitions
+
+TEST_F(ImageTableTest, DefinitionsNumberImagesInLineOrder) {
+  EXPECT_FALSE(table.ready());
+  EXPECT_EQ(table.count(), -1);
+  folder.writeText("Image\\DefineImage.txt",
+                   "#setimagemax : 3 ;\r\n"
+                   "#setimage : Image\\Title.eri ;\r\n"
+                   "# setimage : Image\\タイトル.eri;\r\n"
+                   "#SETIMAGE:Image\\c.eri;\r\n");
+  table.loadDefinitions("Image\\DefineImage.txt");
+  EXPECT_TRUE(table.ready());
+  EXPECT_EQ(table.count(), 3);
+  EXPECT_EQ(table.path(0), "Image\\Title.eri");
+  EXPECT_EQ(table.path(1), "Image\\\x83\x5E\x83\x43\x83\x67\x83\x8B.eri");  // CP932
+  EXPECT_EQ(table.path(2), "Image\\c.eri");
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(table.resident(i));
+    EXPECT_EQ(table.picture(i), nullptr);
+  }
+  EXPECT_TRUE(folder.dialogs().empty());
+}
+
+TEST_F(ImageTableTest, SetImageMaxUsesTheFirstValueOfAList) {
+  folder.writeText("Image\\DefineImage.txt", "#setimagemax:5,7;");
+  table.loadDefinitions("Image\\DefineImage.txt");
+  EXPECT_EQ(table.count(), 5);
+}
+
+TEST_F(ImageTableTest, SetImageOutsideTheCountStoresNothing) {
+  folder.writeText("Image\\DefineImage.txt",
+                   "#setimage:Image\\early.eri;\r\n"  // before setimagemax: no entry, takes number 0
+                   "#setimagemax:2;\r\n"
+                   "#setimage:Image\\one.eri;\r\n"
+                   "#setimage:Image\\two.eri;\r\n"  // number 2: beyond the count
+                   "#setimage:Image\\three.eri;\r\n");
+  table.loadDefinitions("Image\\DefineImage.txt");
+  EXPECT_EQ(table.count(), 2);
+  EXPECT_EQ(table.path(0), "");
+  EXPECT_EQ(table.path(1), "Image\\one.eri");
+  EXPECT_EQ(table.path(2), "");
+  EXPECT_FALSE(table.resident(2));
+  EXPECT_EQ(table.picture(3), nullptr);
+}
+
+TEST_F(ImageTableTest, MissingDefinitionFileStillSetsReady) {
+  table.loadDefinitions("Image\\DefineImage.txt");
+  EXPECT_TRUE(table.ready());
+  EXPECT_EQ(table.count(), -1);
+  ASSERT_EQ(folder.dialogs().size(), 1u);
+  EXPECT_EQ(folder.dialogs()[0].text, "Image\\DefineImage.txtを開けませんでした。");
+  // With no entries nothing can be loaded, and the scheduled walk is over at once.
+  list("DataA\\list.txt", {0});
+  table.scheduleList("DataA\\list.txt");
+  EXPECT_EQ(table.loadNextScheduled(), 1);
+  EXPECT_EQ(table.loadImage(0), 1);
+}
+
+TEST_F(ImageTableTest, ListOperationsDoNothingBeforeTheDefinitions) {
+  list("DataA\\list.txt", {0});
+  table.loadListNow("DataA\\list.txt");
+  table.scheduleList("DataA\\nothing.txt");  // not even read: no dialog
+  EXPECT_EQ(table.loadNextScheduled(), 1);
+  EXPECT_TRUE(folder.dialogs().empty());
+}
+
+// ---------------------------------------------------------------- loading at once
+
+TEST_F(ImageTableTest, LoadListNowKeepsExactlyTheListedPictures) {
+  define(7);
+  list("DataD\\a.txt", {0, 1, 2});
+  table.loadListNow("DataD\\a.txt");
+  EXPECT_EQ(held(), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(decodes, 3);
+  list("DataD\\b.txt", {2, 5});
+  table.loadListNow("DataD\\b.txt");
+  EXPECT_EQ(held(), (std::vector<int>{2, 5}));
+  EXPECT_EQ(residents(), (std::vector<int>{2, 5}));
+  EXPECT_EQ(decodes, 4);  // image 2 was kept, not read again
+  ASSERT_NE(table.picture(5), nullptr);
+  EXPECT_EQ(table.picture(5)->at(1, 1), colourOf(5));
+  EXPECT_TRUE(folder.dialogs().empty());
+}
+
+TEST_F(ImageTableTest, ListNumbersOutsideTheTableAreIgnored) {
+  define(3);
+  list("DataD\\a.txt", {-1, 3, 99999999, 1});
+  table.loadListNow("DataD\\a.txt");
+  EXPECT_EQ(held(), (std::vector<int>{1}));
+  EXPECT_TRUE(folder.dialogs().empty());
+}
+
+TEST_F(ImageTableTest, UnopenableListedFileShowsTheDialogAndIsNotResident) {
+  define(3, {1});
+  list("DataD\\a.txt", {0, 1});
+  table.loadListNow("DataD\\a.txt");
+  EXPECT_EQ(held(), (std::vector<int>{0}));
+  EXPECT_EQ(residents(), (std::vector<int>{0}));
+  auto d = folder.dialogs();
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d[0].text, "Image\\p1.eriを開けませんでした。");
+  EXPECT_EQ(d[0].caption, "エラー");
+  EXPECT_EQ(d[0].icon, DialogIcon::Error);
+}
+
+TEST_F(ImageTableTest, MissingListFileReleasesEverything) {
+  define(3);
+  list("DataD\\a.txt", {0, 2});
+  table.loadListNow("DataD\\a.txt");
+  table.loadListNow("DataD\\none.txt");
+  EXPECT_TRUE(held().empty());
+  ASSERT_EQ(folder.dialogs().size(), 1u);
+  EXPECT_EQ(folder.dialogs()[0].text, "DataD\\none.txtを開けませんでした。");
+}
+
+TEST_F(ImageTableTest, FileThatIsNoPictureIsResidentWithoutPicture) {
+  define(2);
+  folder.writeBytes("Image\\p1.eri", {'n', 'o', 't', ' ', 'a', 'n', ' ', 'e', 'r', 'i'});
+  list("DataD\\a.txt", {0, 1});
+  table.loadListNow("DataD\\a.txt");
+  EXPECT_EQ(residents(), (std::vector<int>{0, 1}));
+  EXPECT_EQ(held(), (std::vector<int>{0}));
+  EXPECT_TRUE(folder.dialogs().empty());
+  // Drawing it does nothing and asks nothing.
+  Picture target(8, 8, false, 0);
+  DrawQueue q(&target);
+  q.addPlain(1, 0, 0, 0);
+  q.flush();
+  EXPECT_EQ(target, Picture(8, 8, false, 0));
+  EXPECT_TRUE(folder.dialogs().empty());
+}
+
+TEST_F(ImageTableTest, LoadImage) {
+  define(3, {2});
+  EXPECT_EQ(table.loadImage(1), 0);
+  EXPECT_TRUE(table.resident(1));
+  ASSERT_NE(table.picture(1), nullptr);
+  EXPECT_EQ(table.loadImage(2), 1);
+  EXPECT_FALSE(table.resident(2));
+  ASSERT_EQ(folder.dialogs().size(), 1u);
+  EXPECT_EQ(folder.dialogs()[0].text, "Image\\p2.eriを開けませんでした。");
+  EXPECT_EQ(table.loadImage(3), 1);
+  EXPECT_EQ(table.loadImage(-1), 1);
+  EXPECT_EQ(folder.dialogs().size(), 1u);
+}
+
+// ---------------------------------------------------------------- scheduled loading
+
+TEST_F(ImageTableTest, ScheduledListLoadsOnePicturePerCall) {
+  define(8);
+  list("DataA\\s.txt", {1, 2, 4, 6, 7});
+  table.scheduleList("DataA\\s.txt");
+  EXPECT_TRUE(held().empty());  // nothing loaded yet
+  EXPECT_EQ(residents(), (std::vector<int>{1, 2, 4, 6, 7}));
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(table.loadNextScheduled(), 0) << i;
+    EXPECT_EQ(decodes, i + 1);
+  }
+  EXPECT_EQ(table.loadNextScheduled(), 1);
+  EXPECT_EQ(table.loadNextScheduled(), 1);
+  EXPECT_EQ(held(), (std::vector<int>{1, 2, 4, 6, 7}));
+}
+
+TEST_F(ImageTableTest, ScheduledListOfLoadedPicturesFinishesAtOnce) {
+  define(6);
+  list("DataA\\s.txt", {0, 3, 5});
+  table.loadListNow("DataA\\s.txt");
+  list("DataA\\t.txt", {3, 5});
+  table.scheduleList("DataA\\t.txt");
+  EXPECT_EQ(table.loadNextScheduled(), 1);  // image 0 released on the way, nothing loaded
+  EXPECT_EQ(held(), (std::vector<int>{3, 5}));
+  EXPECT_EQ(decodes, 3);
+}
+
+TEST_F(ImageTableTest, ScheduledWalkReleasesOnTheWayAndLoadsTheDifference) {
+  define(6);
+  list("DataA\\s.txt", {0, 1, 2});
+  table.loadListNow("DataA\\s.txt");
+  list("DataA\\t.txt", {1, 4});
+  table.scheduleList("DataA\\t.txt");
+  // Pictures of the earlier list stay until the cursor passes them.
+  EXPECT_EQ(held(), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(table.loadNextScheduled(), 0);  // releases 0 and 2 (1 is kept), loads 4
+  EXPECT_EQ(held(), (std::vector<int>{1, 4}));
+  EXPECT_EQ(table.cursor(), 5);
+  EXPECT_EQ(table.loadNextScheduled(), 1);
+}
+
+TEST_F(ImageTableTest, ScheduledFailureCountsAsAnAttempt) {
+  define(4, {1});
+  list("DataA\\s.txt", {1, 2});
+  table.scheduleList("DataA\\s.txt");
+  EXPECT_EQ(table.loadNextScheduled(), 0);
+  EXPECT_EQ(folder.dialogs().size(), 1u);
+  EXPECT_FALSE(table.resident(1));
+  EXPECT_EQ(table.loadNextScheduled(), 0);
+  EXPECT_EQ(table.loadNextScheduled(), 1);
+  EXPECT_EQ(residents(), (std::vector<int>{2}));
+}
+
+TEST_F(ImageTableTest, PictureLoadedDuringTheWalkStaysResident) {
+  // The loading scene loads image 4 after the stage scheduled a list without it.
+  define(6);
+  list("DataA\\s.txt", {1});
+  table.scheduleList("DataA\\s.txt");
+  EXPECT_EQ(table.loadImage(4), 0);
+  while (table.loadNextScheduled() == 0) {
+  }
+  EXPECT_EQ(held(), (std::vector<int>{1, 4}));
+}
+
+// ---------------------------------------------------------------- drawing
+
+TEST_F(ImageTableTest, LazyLoadWarnsOnceAndLaterRequestsOfTheSameFlushDraw) {
+  define(4);
+  Picture target(10, 4, false, 0);
+  DrawQueue q(&target);
+  q.addPlain(3, 1, 0, 0);  // drawn first (key 1): meets the unloaded picture
+  q.addPlain(3, 2, 4, 0);  // drawn second: the picture is there now
+  q.addPlain(3, 3, 8, 2);
+  q.flush();
+  auto d = folder.dialogs();
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d[0].text, "3" + kNotLoaded);
+  EXPECT_EQ(d[0].caption, "error");
+  EXPECT_EQ(d[0].icon, DialogIcon::None);
+  EXPECT_EQ(target.at(0, 0), 0u);
+  EXPECT_EQ(target.at(1, 1), 0u);
+  EXPECT_EQ(target.at(4, 0), colourOf(3));
+  EXPECT_EQ(target.at(5, 1), colourOf(3));
+  EXPECT_EQ(target.at(9, 3), colourOf(3));
+  EXPECT_TRUE(table.resident(3));
+}
+
+TEST_F(ImageTableTest, LazyLoadOfAMissingFileWarnsThenReportsTheFile) {
+  define(13, {12});
+  Picture target(4, 4, false, 0);
+  DrawQueue q(&target);
+  q.addPlain(12, 0, 0, 0);
+  q.addPlain(12, 0, 0, 0);
+  q.flush();
+  auto d = folder.dialogs();
+  ASSERT_EQ(d.size(), 4u);  // both requests: warning, then the open failure
+  EXPECT_EQ(d[0].text, "12" + kNotLoaded);
+  EXPECT_EQ(d[1].text, "Image\\p12.eriを開けませんでした。");
+  EXPECT_EQ(d[2].text, "12" + kNotLoaded);
+  EXPECT_EQ(d[3].caption, "エラー");
+  EXPECT_EQ(target, Picture(4, 4, false, 0));
+}
+
+TEST_F(ImageTableTest, ImagesMinusOneAnd99999999AndOutOfRangeDrawNothing) {
+  define(3);
+  list("DataD\\a.txt", {0, 1, 2});
+  table.loadListNow("DataD\\a.txt");
+  Picture target(4, 4, false, 0);
+  DrawQueue q(&target);
+  for (std::int32_t n : {-1, 99999999, 3, -2, 2147483647, -2147483647 - 1}) q.addPlain(n, 0, 0, 0);
+  q.flush();
+  EXPECT_TRUE(folder.dialogs().empty());
+  EXPECT_EQ(target, Picture(4, 4, false, 0));
+  EXPECT_TRUE(q.empty());
+}
+
+TEST_F(ImageTableTest, RequestsArePassedToTheDrawingContext) {
+  define(2);
+  folder.writeBytes("Image\\p1.eri", rawPicture(4, 4, 0x80FF0000u, true));
+  list("DataD\\a.txt", {1});
+  table.loadListNow("DataD\\a.txt");
+  const std::int32_t rect[4] = {1, 1, 3, 2};  // 2 × 2
+  Picture target(12, 12, false, 0xFF000000u);
+  DrawQueue q(&target);
+  // Pivot (1, 0) at (6, 6), quarter turn: pixel (u, v) → (X − v − 1, Y + u) with X = 6, Y = 5.
+  q.add(1, 0, 6, 6, 1, 0, rect, 0, 0x00FF00, 0.0, 0.0, 128.0, 1.0, 1.0);
+  q.flush();
+  // Alpha 0x80 red plus green × 129 / 256 over black: w = 129.
+  const std::uint32_t px = 0xFF000000u | (((0xFFu * 129) >> 8) << 16) | (((0x80u * 129) >> 8) << 8);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 12; ++x) {
+      const bool in = (x == 4 || x == 5) && (y == 5 || y == 6);
+      EXPECT_EQ(target.at(x, y), in ? px : 0xFF000000u) << x << "," << y;
+    }
+}
+
+TEST_F(ImageTableTest, ProcessWideTableDefaultsToAnEmptyOne) {
+  setImageTable(nullptr);
+  EXPECT_FALSE(imageTable().ready());
+  EXPECT_EQ(imageTable().count(), -1);
+  Picture target(2, 2, false, 0);
+  DrawQueue q(&target);
+  q.addPlain(0, 0, 0, 0);
+  q.flush();
+  EXPECT_TRUE(folder.dialogs().empty());
+  setImageTable(&table);
+  EXPECT_EQ(&imageTable(), &table);
+}
+
+TEST(ImageTableDecoder, DefaultDecoderRejectsWhatIsNoPicture) {
+  const std::uint8_t junk[] = {1, 2, 3};
+  EXPECT_FALSE(decodeEriPicture(junk).has_value());
+  EXPECT_FALSE(decodeEriPicture({}).has_value());
+}
+
+// ERI files written by the media encoder, read back through the table's default decoder.
+TEST(ImageTableDecoder, PalettePictureComesThroughItsPalette) {
+  media::Picture pal = media::Picture::make(3, 2, media::PixelLayout::Indexed8);
+  pal.palette.assign(1024, 0);
+  for (int i = 0; i < 256; ++i) {  // blue, green, red, reserved
+    pal.palette[4 * i] = static_cast<std::uint8_t>(i);
+    pal.palette[4 * i + 1] = static_cast<std::uint8_t>(255 - i);
+    pal.palette[4 * i + 2] = static_cast<std::uint8_t>(i * 7);
+    pal.palette[4 * i + 3] = 0x55;  // not an alpha value
+  }
+  const std::uint8_t idx[2][3] = {{0, 1, 2}, {200, 255, 17}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) pal.pixels[y * pal.stride + x] = idx[y][x];
+  auto pic = decodeEriPicture(media::encodeEri(pal));
+  ASSERT_TRUE(pic.has_value());
+  EXPECT_EQ(pic->width(), 3);
+  EXPECT_EQ(pic->height(), 2);
+  EXPECT_FALSE(pic->hasAlpha());
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) {
+      const std::uint32_t i = idx[y][x];
+      EXPECT_EQ(pic->at(x, y), 0xFF000000u | ((i * 7) & 0xFFu) << 16 | (255 - i) << 8 | i) << x << "," << y;
+    }
+}
+
+TEST(ImageTableDecoder, AlphaPicturesKeepTheirAlpha) {
+  media::Picture argb = media::Picture::make(2, 2, media::PixelLayout::Bgra32);
+  const std::uint32_t want[4] = {0x00112233u, 0x80445566u, 0xFF778899u, 0x01AABBCCu};
+  for (int i = 0; i < 4; ++i)
+    for (int k = 0; k < 4; ++k)
+      argb.pixels[(i / 2) * argb.stride + (i % 2) * 4 + k] = static_cast<std::uint8_t>(want[i] >> (8 * k));
+  auto pic = decodeEriPicture(media::encodeEri(argb));
+  ASSERT_TRUE(pic.has_value());
+  EXPECT_TRUE(pic->hasAlpha());
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(pic->at(i % 2, i / 2), want[i]);
+  // The same colours without alpha: opaque.
+  media::Picture rgb = argb;
+  rgb.layout = media::PixelLayout::Bgr32;
+  auto opaque = decodeEriPicture(media::encodeEri(rgb));
+  ASSERT_TRUE(opaque.has_value());
+  EXPECT_FALSE(opaque->hasAlpha());
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(opaque->at(i % 2, i / 2), want[i] | 0xFF000000u);
+}
+
+TEST_F(ImageTableTest, ListedEriFilesLoadWithTheDefaultDecoder) {
+  table.setDecoder(nullptr);  // back to the ERI reader
+  media::Picture grey = media::Picture::make(4, 1, media::PixelLayout::Grey8);
+  for (int x = 0; x < 4; ++x) grey.pixels[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(60 * x);
+  folder.writeBytes("Image\\grey.eri", media::encodeEri(grey));
+  folder.writeBytes("Image\\bad.eri", {'E', 'n', 't', 'i', 's'});
+  folder.writeText("Image\\DefineImage.txt", "#setimagemax:2;#setimage:Image\\grey.eri;#setimage:Image\\bad.eri;");
+  table.loadDefinitions("Image\\DefineImage.txt");
+  list("DataD\\a.txt", {0, 1});
+  table.loadListNow("DataD\\a.txt");
+  ASSERT_NE(table.picture(0), nullptr);
+  EXPECT_EQ(table.picture(0)->at(3, 0), 0xFFB4B4B4u);
+  EXPECT_TRUE(table.resident(1));  // opened but not a picture: resident, nothing to draw
+  EXPECT_EQ(table.picture(1), nullptr);
+  EXPECT_TRUE(folder.dialogs().empty());
+}
+
+}  // namespace
+}  // namespace pendulum
