@@ -76,6 +76,8 @@ void ImageTable::loadDefinitions(std::string_view path) {
   reader.open(path);
   reader.forEachCommand([&](const Statement& st) {
     if (st.code == kSetImageMax) {
+      // A count no game needs is a data error: the table stays as it was rather than exhausting memory.
+      if (st.ints[0] > kMaxImageCount) return;
       const std::int32_t n = st.ints[0] < 0 ? 0 : st.ints[0];
       entries_.clear();
       entries_.resize(static_cast<std::size_t>(n));

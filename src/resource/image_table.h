@@ -30,6 +30,7 @@ class ImageTable {
  public:
   static constexpr std::int32_t kNone = -1;           // image number that draws nothing
   static constexpr std::int32_t kNothing = 99999999;  // likewise
+  static constexpr std::int32_t kMaxImageCount = 1 << 20;  // larger `setimagemax` counts are refused
 
   ImageTable();
   ~ImageTable();

@@ -106,6 +106,13 @@ TEST_F(ImageTableTest, SetImageMaxUsesTheFirstValueOfAList) {
   EXPECT_EQ(table.count(), 5);
 }
 
+TEST_F(ImageTableTest, HugeSetImageMaxIsRefusedWithoutExhaustingMemory) {
+  folder.writeText("Image\\DefineImage.txt", "#setimagemax:2;\r\n#setimagemax:7FFFFFFFh;\r\n#setimage:Image\\a.eri;\r\n");
+  table.loadDefinitions("Image\\DefineImage.txt");
+  EXPECT_EQ(table.count(), 2);  // the first count stands
+  EXPECT_EQ(table.path(0), "Image\\a.eri");
+}
+
 TEST_F(ImageTableTest, SetImageOutsideTheCountStoresNothing) {
   folder.writeText("Image\\DefineImage.txt",
                    "#setimage:Image\\early.eri;\r\n"  // before setimagemax: no entry, takes number 0
