@@ -34,6 +34,7 @@ const char* kUsage =
     "  --headless             run without a display, on a virtual clock, one update per frame\n"
     "  --ticks N              headless: stop after N updates\n"
     "  --input FILE           headless: play a replay file or an input script (see README)\n"
+    "  --audio-out FILE.wav   headless: write everything the game plays to a WAV file\n"
     "  --screenshot TICK:FILE.png\n"
     "                         headless: write the frame drawn after TICK updates (repeatable)\n"
     "  --verbose              report start-up steps and every file opened on standard error\n"
@@ -104,6 +105,10 @@ int main(int argc, char** argv) {
       const char* v = value("--input");
       if (!v) return usageError("--input needs a replay file or an input script");
       options.inputFile = std::filesystem::path(v);
+    } else if (a == "--audio-out") {
+      const char* v = value("--audio-out");
+      if (!v) return usageError("--audio-out needs a WAV file name");
+      options.audioOut = std::string(v);
     } else if (a == "--scale") {
       std::uint64_t n;
       if (!parseCount(value("--scale"), n) || n < 1 || n > 16) return usageError("--scale needs a number from 1 to 16");
@@ -120,5 +125,6 @@ int main(int argc, char** argv) {
   options.dataDir = pendulum::chooseGameFolder(data, executableDir(argv[0]), PENDULUM_SAMPLE_GAME_DIR);
   if (!options.screenshots.empty() && !options.headless) return usageError("--screenshot needs --headless");
   if (options.inputFile && !options.headless) return usageError("--input needs --headless");
+  if (options.audioOut && !options.headless) return usageError("--audio-out needs --headless");
   return options.headless ? pendulum::runHeadless(options) : pendulum::runWindowed(options);
 }

@@ -14,7 +14,9 @@ GameApp::~GameApp() {
   scenes_.reset();
   setSceneManager(nullptr);
   setImageTable(nullptr);
+  setSoundTable(nullptr);
   setSpriteTable(nullptr);
+  setMotionTable(nullptr);
   resource::setSubWeaponTable(nullptr);
   input::setInputMapper(nullptr);
   input::setInputManager(nullptr);
@@ -36,9 +38,17 @@ int GameApp::initialize() {
   images_.loadDefinitions("Image\\DefineImage.txt");
   setImageTable(&images_);
 
+  log::info("loading the sound table");
+  sounds_.loadDefinitions("Sound\\DefineSound.txt");
+  setSoundTable(&sounds_);
+
   log::info("loading the sprite table");
   sprites_.loadSpriteDefinitions("Sprite\\DefineSprite.txt");
   setSpriteTable(&sprites_);
+
+  log::info("loading the motion table");
+  motions_.loadMotionDefinitions("Motion\\DefineMotion.txt");
+  setMotionTable(&motions_);
 
   log::info("loading the sub-weapon assignment table");
   subWeapons_.setDefaults();

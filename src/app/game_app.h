@@ -11,10 +11,12 @@
 #include "app/frame_pacer.h"
 #include "input/joystick_manager.h"
 #include "input/key_config.h"
+#include "motion/motion_table.h"
 #include "platform/clock.h"
 #include "platform/input/devices.h"
 #include "platform/presenter.h"
 #include "resource/image_table.h"
+#include "resource/sound/sound_table.h"
 #include "resource/subweapon/sub_weapon_table.h"
 #include "scene/scene_manager.h"
 #include "sprite/sprite_table.h"
@@ -53,7 +55,9 @@ class GameApp {
   FramePacer& pacer() { return pacer_; }
   std::uint64_t updates() const { return updates_; }
   ImageTable& images() { return images_; }
+  SoundTable& sounds() { return sounds_; }
   SpriteTable& sprites() { return sprites_; }
+  MotionTable& motions() { return motions_; }
   resource::SubWeaponTable& subWeapons() { return subWeapons_; }
   input::JoyStickManager& inputManager() { return input_; }
   input::KeyConfig& keyConfig() { return keyConfig_; }
@@ -72,7 +76,9 @@ class GameApp {
   BackBuffer backBuffer_;
   SceneManager scenes_;
   ImageTable images_;
+  SoundTable sounds_;
   SpriteTable sprites_;
+  MotionTable motions_;
   resource::SubWeaponTable subWeapons_;
   device::InputDevices* devices_;
   input::JoyStickManager input_;

@@ -9,6 +9,9 @@
 #include <thread>
 
 #include "app/game_app.h"
+#include "platform/audio/headless_audio.h"
+#include "platform/audio/sdl_audio.h"
+#include "platform/audio/wav_file.h"
 #include "platform/input/headless_input.h"
 #include "platform/input/sdl_input.h"
 #include "platform/dialog.h"
@@ -86,10 +89,28 @@ int runHeadless(const RunOptions& options) {
     devices = std::make_unique<device::HeadlessInputDevices>();
   }
 
+  audio::HeadlessAudioOutput audioOut;
+  std::unique_ptr<audio::WavFileWriter> wav;
+  if (options.audioOut) {
+    std::string error;
+    wav = audio::WavFileWriter::open(*options.audioOut, &error);
+    if (!wav) {
+      std::fprintf(stderr, "pendulum: cannot write %s: %s\n", options.audioOut->c_str(), error.c_str());
+      setDialogSink(nullptr);
+      return 1;
+    }
+    audioOut.setSink(wav.get());
+  }
+  audio::setAudioOutput(&audioOut);
+
   int rc = 0;
   {
     GameApp app(clock, presenter, devices.get());
-    app.setBeforeUpdate([&devices](std::uint64_t tick) { devices->setTick(tick); });
+    // One update is one 16 ms tick of the virtual clock, for the input and for the mix.
+    app.setBeforeUpdate([&devices, &audioOut](std::uint64_t tick) {
+      devices->setTick(tick);
+      audioOut.advance(16);
+    });
     if (app.initialize() != 0) {
       rc = 1;
     } else {
@@ -97,6 +118,11 @@ int runHeadless(const RunOptions& options) {
       app.signalStart();
       app.gameThreadBody();
     }
+  }
+  audio::setAudioOutput(nullptr);
+  if (wav && !wav->close()) {
+    std::fprintf(stderr, "pendulum: the mix could not be written to %s\n", options.audioOut->c_str());
+    rc = rc ? rc : 1;
   }
   for (const auto& f : presenter.failures()) {
     std::fprintf(stderr, "pendulum: screenshot not written: %s\n", f.c_str());
@@ -120,6 +146,8 @@ int runWindowed(const RunOptions& options) {
   setDialogSink(&frontend);
   SystemClock clock;
   int rc = 0;
+  audio::SdlAudioOutput audioOut;  // opened by the sound table once its definitions are read
+  audio::setAudioOutput(&audioOut);
   {
     device::SdlInput input;  // keyboard and joysticks, fed from the main thread's event pump
     frontend.addEventListener([&input](const SDL_Event& e) { input.handleEvent(e); });
@@ -143,6 +171,8 @@ int runWindowed(const RunOptions& options) {
       }
     }
   }
+  audioOut.close();
+  audio::setAudioOutput(nullptr);
   setDialogSink(nullptr);
   return rc;
 }

@@ -17,6 +17,7 @@ struct RunOptions {
   std::optional<std::uint64_t> ticks;                            // headless: updates to run
   std::vector<std::pair<std::uint64_t, std::string>> screenshots;  // tick, PNG path
   std::optional<std::filesystem::path> inputFile;                  // headless: replay or input script
+  std::optional<std::string> audioOut;                             // headless: WAV file of the mix
   WindowOptions window;
 };
 

@@ -38,5 +38,11 @@ constexpr std::int32_t mod32(std::int32_t a, std::int32_t b) {
 // The low 16 bits, read back as a signed 16-bit value.
 constexpr std::int16_t trunc16(std::int32_t v) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(v)); }
 constexpr std::uint16_t truncU16(std::int32_t v) { return static_cast<std::uint16_t>(v); }
+// A double truncated toward zero to 32 bits as the processor's conversion does it: NaN and
+// values outside the 32-bit range give INT32_MIN (the "integer indefinite" value).
+constexpr std::int32_t truncToInt32(double v) {
+  if (!(v > -2147483649.0 && v < 2147483648.0)) return static_cast<std::int32_t>(0x80000000u);
+  return static_cast<std::int32_t>(v);
+}
 
 }  // namespace pendulum::arith

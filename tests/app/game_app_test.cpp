@@ -100,9 +100,11 @@ TEST(GameAppStartUp, TablesLoadInOrderAndTheSubWeaponFileChoosesTheStartScene) {
   std::vector<std::string> texts;
   for (const auto& d : folder.dialogs()) texts.push_back(d.text);
   // Missing files are reported in start-up order and do not stop the start.
-  ASSERT_GE(texts.size(), 2u);
-  EXPECT_EQ(texts[0], "Image\\DefineImage.txtを開けませんでした。");
-  EXPECT_EQ(texts[1], "Sprite\\DefineSprite.txtを開けませんでした。");
+  const std::vector<std::string> expected{
+      "Image\\DefineImage.txtを開けませんでした。", "Sound\\DefineSound.txtを開けませんでした。",
+      "Sprite\\DefineSprite.txtを開けませんでした。", "Motion\\DefineMotion.txtを開けませんでした。"};
+  ASSERT_GE(texts.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 4), expected);
   EXPECT_EQ(app.startScene(), 1101);
 
   std::int32_t built = 0;

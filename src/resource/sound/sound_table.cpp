@@ -57,6 +57,8 @@ void SoundTable::loadDefinitions(std::string_view path) {
   reader.open(path);
   reader.forEachCommand([&](const Statement& st) {
     if (st.code == kSetSoundMax) {
+      // A count no game needs is a data error: the table stays as it was rather than exhausting memory.
+      if (st.ints[0] > kMaxSoundCount) return;
       for (Entry& e : entries_) release(e);
       entries_.clear();
       entries_.resize(static_cast<std::size_t>(st.ints[0] < 0 ? 0 : st.ints[0]));

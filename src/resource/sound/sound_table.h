@@ -29,6 +29,7 @@ SoundLoad decodeMioSound(std::vector<std::uint8_t> file, bool streamed);
 
 class SoundTable {
  public:
+  static constexpr std::int32_t kMaxSoundCount = 1 << 20;  // larger `setsoundmax` counts are refused
   static constexpr std::uint32_t kEffectLeadMs = 20;
   static constexpr std::uint32_t kMusicLeadMs = 33;
 

@@ -1,0 +1,106 @@
+#include "media/bit_stream.h"
+
+#include <stdexcept>
+
+namespace pendulum::media {
+
+void BitReader::reset(std::span<const std::uint8_t> data) {
+  data_ = data.data();
+  size_ = data.size();
+  paddedSize_ = (size_ + 3) & ~static_cast<std::size_t>(3);
+  next_ = 0;
+  buf_ = 0;
+  avail_ = 0;
+  failed_ = false;
+}
+
+void BitReader::refill() {
+  // Top up to at least 57 bits. Past the data the padding and then plain zeros come in; a read
+  // that uses bits beyond the padded words shows up in failed(). Once a whole 8 bytes past the
+  // padding are needed, fewer than 57 bits were left, so the reads went past the end for certain.
+  if (next_ >= paddedSize_ + 8) failed_ = true;
+  while (avail_ <= 56) {
+    std::uint64_t byte = next_ < size_ ? data_[next_] : 0;
+    ++next_;
+    buf_ |= byte << (56 - avail_);
+    avail_ += 8;
+  }
+}
+
+std::uint32_t BitReader::gamma() {
+  if (bit() == 0) return 1;
+  std::uint32_t v = 0;
+  std::uint32_t b = 2;
+  for (;;) {
+    v = (v << 1) | bit();
+    if (bit() == 0) return b + v;
+    if (b >= (1u << 29)) {  // keeps every number below 2^30
+      failed_ = true;
+      return 1;
+    }
+    b <<= 1;
+  }
+}
+
+void BitWriter::bits(std::uint32_t value, int n) {
+  if (n <= 0) return;
+  std::uint64_t v = n == 32 ? value : (value & ((1u << n) - 1));
+  std::uint64_t t = (static_cast<std::uint64_t>(acc_) << n) | v;
+  int total = pending_ + n;
+  while (total >= 8) {
+    total -= 8;
+    bytes_.push_back(static_cast<std::uint8_t>(t >> total));
+  }
+  acc_ = static_cast<std::uint32_t>(t & ((1u << total) - 1));
+  pending_ = total;
+}
+
+void BitWriter::gamma(std::uint32_t value) {
+  if (value <= 1) {
+    bit(0);
+    return;
+  }
+  int k = 0;  // data bits: value lies in [2^k, 2^(k+1))
+  while ((value >> (k + 1)) != 0) ++k;
+  std::uint32_t v = value - (1u << k);
+  bit(1);
+  for (int i = k - 1; i >= 0; --i) {
+    bit((v >> i) & 1u);
+    bit(i > 0 ? 1u : 0u);
+  }
+}
+
+void BitWriter::carry(std::uint64_t floor) {
+  if (pending_ > 0) {
+    ++acc_;
+    if ((acc_ >> pending_) == 0) return;
+    acc_ = 0;
+  }
+  for (std::size_t i = bytes_.size(); i-- > 0;) {
+    if (static_cast<std::uint64_t>(i) * 8 < floor) throw std::logic_error("carry below the range-coded data");
+    if (bytes_[i] != 0xFF) {
+      ++bytes_[i];
+      return;
+    }
+    bytes_[i] = 0;
+  }
+  throw std::logic_error("carry out of the written bits");
+}
+
+std::vector<std::uint8_t> BitWriter::finish() {
+  if (pending_ > 0) bits(0, 8 - pending_);
+  while (bytes_.size() % 4 != 0) bytes_.push_back(0);
+  std::vector<std::uint8_t> out;
+  out.swap(bytes_);
+  acc_ = 0;
+  pending_ = 0;
+  return out;
+}
+
+int gammaLength(std::uint32_t value) {
+  int k = 0;
+  while (value > 1 && (value >> (k + 1)) != 0) ++k;
+  return 1 + 2 * k;
+}
+
+}  // namespace pendulum::media

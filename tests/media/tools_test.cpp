@@ -1,0 +1,244 @@
+// The pendulum-eri and pendulum-mio executables end to end, and their PNG and WAV code.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/file_io.h"
+#include "common/png_io.h"
+#include "common/wav_io.h"
+#include "media/eri.h"
+#include "media/eri_encoder.h"
+#include "media/messages.h"
+#include "media/mio.h"
+#include "media/mio_encoder.h"
+#include "media_test_util.h"
+
+namespace pendulum::media {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+  int status = -1;
+  std::string output;  // standard output and standard error
+};
+
+ToolRun run(const std::string& command) {
+  ToolRun r;
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+  const int status = pclose(p);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+class ToolsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("pendulum-media-tools-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+  void write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    std::string error;
+    ASSERT_TRUE(tools::writeFile(path(name), bytes, error)) << error;
+  }
+  std::vector<std::uint8_t> read(const std::string& name) {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(tools::readFile(path(name), bytes, error)) << error;
+    return bytes;
+  }
+  void writePng(const std::string& name, const Picture& p) {
+    std::vector<std::uint8_t> png;
+    std::string error;
+    ASSERT_TRUE(tools::encodePng(p, png, error)) << error;
+    write(name, png);
+  }
+  Picture readPng(const std::string& name) {
+    Picture p;
+    std::string error;
+    EXPECT_TRUE(tools::decodePng(read(name), p, error)) << error;
+    return p;
+  }
+
+  fs::path dir_;
+};
+
+const std::string kEri = PENDULUM_ERI_TOOL;
+const std::string kMio = PENDULUM_MIO_TOOL;
+
+TEST_F(ToolsTest, PngToEriAndBackKeepsEveryPixel) {
+  // The PNG kinds map to palette, grey, 24-bit and 32-bit-with-alpha pictures and back.
+  const PixelLayout layouts[] = {PixelLayout::Indexed8, PixelLayout::Grey8, PixelLayout::Bgr32, PixelLayout::Bgra32};
+  for (PixelLayout layout : layouts) {
+    for (const char* arch : {"-1", "-4", "-16"}) {
+      SCOPED_TRACE(std::string("layout ") + std::to_string(static_cast<int>(layout)) + " arch " + arch);
+      Picture src = testing::testPicture(45, 30, layout, 11);
+      writePng("in.png", src);
+      ToolRun enc = run(kEri + " encode " + path("in.png") + " " + path("out.eri") + " --arch " + arch + " --block-degree 4");
+      ASSERT_EQ(enc.status, 0) << enc.output;
+      EriResult r = decodeEri(read("out.eri"));
+      ASSERT_TRUE(r.ok()) << r.error;
+      EXPECT_EQ(r.header.image->architecture, std::stoi(arch));
+      EXPECT_EQ(r.header.image->blockingDegree, 4u);
+      EXPECT_EQ(r.picture.layout, layout);
+      EXPECT_EQ(r.picture.pixels, src.pixels);
+
+      ToolRun dec = run(kEri + " decode " + path("out.eri") + " " + path("back.png"));
+      ASSERT_EQ(dec.status, 0) << dec.output;
+      Picture back = readPng("back.png");
+      EXPECT_EQ(back.layout, layout);
+      EXPECT_EQ(back.pixels, src.pixels);
+      EXPECT_EQ(back.palette, src.palette);
+    }
+  }
+}
+
+TEST_F(ToolsTest, SixteenBitPictureDecodesToRgbPng) {
+  Picture src = testing::testPicture(9, 7, PixelLayout::Rgb555, 2);
+  write("in.eri", encodeEri(src));
+  ToolRun dec = run(kEri + " decode " + path("in.eri") + " " + path("out.png"));
+  ASSERT_EQ(dec.status, 0) << dec.output;
+  Picture back = readPng("out.png");
+  EXPECT_EQ(back.layout, PixelLayout::Bgr32);
+  EXPECT_EQ(toBgra(back), toBgra(src));
+}
+
+TEST_F(ToolsTest, InfoListsHeaderFieldsAndDecodeFailuresGiveTheFailureText) {
+  Picture src = testing::testPicture(37, 21, PixelLayout::Bgra32, 4);
+  EriEncodeOptions o;
+  o.architecture = -16;
+  o.bottomUp = true;
+  o.description = "テスト";
+  auto file = encodeEri(src, o);
+  write("pic.eri", file);
+  ToolRun info = run(kEri + " info " + path("pic.eri"));
+  EXPECT_EQ(info.status, 0) << info.output;
+  for (const char* line : {"architecture: -16\n", "width: 37\n", "height: -21\n", "bits per pixel: 32\n",
+                           "format type: 0x04000001\n", "description: テスト\n", "loads as: 32-bit BGRA\n",
+                           "status: ok\n"})
+    EXPECT_NE(info.output.find(line), std::string::npos) << line << " in\n" << info.output;
+
+  // A file cut short loses its records: the picture cannot be opened; no PNG is written.
+  file.resize(file.size() - 40);
+  write("broken.eri", file);
+  ToolRun dec = run(kEri + " decode " + path("broken.eri") + " " + path("out.png"));
+  EXPECT_NE(dec.status, 0);
+  EXPECT_NE(dec.output.find(kMsgImageOpenFailed), std::string::npos) << dec.output;
+  EXPECT_FALSE(fs::exists(path("out.png")));
+
+  // Whole records around half a frame: the decoding fails.
+  const auto whole = encodeEri(src, o);
+  Container c = readContainer(whole);
+  RecordCursor cursor(*c.stream);
+  Record frame;
+  ASSERT_TRUE(cursor.find(kIdImageFrame, frame));
+  std::vector<std::uint8_t> half(frame.data.begin(), frame.data.begin() + static_cast<std::ptrdiff_t>(frame.data.size() / 2));
+  write("half.eri", testing::eriFile(*c.header.image, half));
+  ToolRun halfRun = run(kEri + " decode " + path("half.eri") + " " + path("out.png"));
+  EXPECT_NE(halfRun.status, 0);
+  EXPECT_NE(halfRun.output.find(kMsgImageDecodeFailed), std::string::npos) << halfRun.output;
+  EXPECT_FALSE(fs::exists(path("out.png")));
+
+  ToolRun bad = run(kEri + " encode " + path("missing.png") + " " + path("x.eri"));
+  EXPECT_NE(bad.status, 0);
+  ToolRun usage = run(kEri + " encode " + path("pic.eri") + " " + path("x.eri") + " --arch -3");
+  EXPECT_NE(usage.status, 0);
+}
+
+TEST_F(ToolsTest, WavToMioAndBackWithRewindPoint) {
+  for (std::uint32_t bits : {8u, 16u}) {
+    for (std::uint32_t channels : {1u, 2u}) {
+      SCOPED_TRACE(std::to_string(channels) + " ch " + std::to_string(bits) + " bits");
+      Pcm src = testing::testSound(channels, bits, 40000, bits + channels);
+      write("in.wav", tools::encodeWav(src));
+      ToolRun enc = run(kMio + " encode " + path("in.wav") + " " + path("out.mio") + " --rewind-point 12345");
+      ASSERT_EQ(enc.status, 0) << enc.output;
+      MioFile f = MioFile::open(read("out.mio"));
+      ASSERT_TRUE(f.ok()) << f.error();
+      EXPECT_EQ(f.rewindPoint(), std::optional<std::int32_t>(12345));
+
+      ToolRun info = run(kMio + " info " + path("out.mio"));
+      EXPECT_EQ(info.status, 0) << info.output;
+      for (std::string line : {"channels: " + std::to_string(channels) + "\n",
+                               "bits per sample: " + std::to_string(bits) + "\n", std::string("sample count: 40000\n"),
+                               std::string("sample rate: 22050\n"), std::string("rewind point: 12345\n"),
+                               std::string("status: ok\n")})
+        EXPECT_NE(info.output.find(line), std::string::npos) << line << " in\n" << info.output;
+
+      ToolRun dec = run(kMio + " decode " + path("out.mio") + " " + path("back.wav"));
+      ASSERT_EQ(dec.status, 0) << dec.output;
+      Pcm back;
+      std::string error;
+      ASSERT_TRUE(tools::decodeWav(read("back.wav"), back, error)) << error;
+      EXPECT_EQ(back.channels, channels);
+      EXPECT_EQ(back.bitsPerSample, bits);
+      EXPECT_EQ(back.sampleRate, 22050u);
+      EXPECT_EQ(back.bytes, src.bytes);
+    }
+  }
+}
+
+TEST_F(ToolsTest, MioDecodeRefusesUnsupportedCoding) {
+  SoundInfo info = testing::losslessSound(1, 8, 4);
+  info.architecture = -1;
+  write("bad.mio", testing::mioFile(info, {{true, 4, {0, 0, 0, 0}}}));
+  ToolRun dec = run(kMio + " decode " + path("bad.mio") + " " + path("out.wav"));
+  EXPECT_NE(dec.status, 0);
+  EXPECT_NE(dec.output.find(kMsgSoundUnsupported), std::string::npos) << dec.output;
+  ToolRun info2 = run(kMio + " info " + path("bad.mio"));
+  EXPECT_NE(info2.status, 0);
+  EXPECT_NE(info2.output.find("architecture: -1\n"), std::string::npos) << info2.output;
+}
+
+TEST(WavIo, ReadsExtensibleFormatOddChunksAndShortData) {
+  // fmt (extensible, sub-format PCM), an odd-sized unknown chunk with its pad byte, and a data
+  // chunk that claims more bytes than the file holds.
+  std::vector<std::uint8_t> w = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
+  auto put = [&](std::initializer_list<std::uint8_t> b) { w.insert(w.end(), b); };
+  put({'f', 'm', 't', ' ', 40, 0, 0, 0, 0xFE, 0xFF, 2, 0, 0x44, 0xAC, 0, 0, 0, 0, 0, 0, 4, 0, 16, 0});
+  put({22, 0, 16, 0, 3, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71});
+  put({'j', 'u', 'n', 'k', 3, 0, 0, 0, 1, 2, 3, 0});
+  put({'d', 'a', 't', 'a', 0xFF, 0xFF, 0, 0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0});
+  Pcm pcm;
+  std::string error;
+  ASSERT_TRUE(tools::decodeWav(w, pcm, error)) << error;
+  EXPECT_EQ(pcm.channels, 2u);
+  EXPECT_EQ(pcm.bitsPerSample, 16u);
+  EXPECT_EQ(pcm.sampleRate, 44100u);
+  EXPECT_EQ(pcm.bytes, (std::vector<std::uint8_t>{1, 0, 2, 0, 3, 0, 4, 0}));  // the half frame is dropped
+
+  std::vector<std::uint8_t> bad = w;
+  bad[20] = 3;  // IEEE float
+  bad[21] = 0;
+  bad[44] = 3;  // sub-format too
+  EXPECT_FALSE(tools::decodeWav(bad, pcm, error));
+  EXPECT_FALSE(tools::decodeWav(std::vector<std::uint8_t>(w.begin(), w.begin() + 30), pcm, error));
+}
+
+TEST(PngIo, BrokenFilesAreRefused) {
+  Picture p = testing::testPicture(8, 8, PixelLayout::Bgra32);
+  std::vector<std::uint8_t> png;
+  std::string error;
+  ASSERT_TRUE(tools::encodePng(p, png, error));
+  Picture out;
+  EXPECT_FALSE(tools::decodePng(std::vector<std::uint8_t>(png.begin(), png.begin() + 60), out, error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(tools::decodePng(std::vector<std::uint8_t>{1, 2, 3}, out, error));
+  ASSERT_TRUE(tools::decodePng(png, out, error)) << error;
+  EXPECT_EQ(out.pixels, p.pixels);
+}
+
+}  // namespace
+}  // namespace pendulum::media

@@ -1,0 +1,143 @@
+// pendulum-mio: makes MIO sounds from WAV files, turns them back into WAV, and shows their header
+// fields.
+//
+//   pendulum-mio encode IN.wav OUT.mio [--rewind-point N]
+//   pendulum-mio decode IN.mio OUT.wav
+//   pendulum-mio info FILE.mio
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/file_io.h"
+#include "common/wav_io.h"
+#include "media/mio.h"
+#include "media/mio_encoder.h"
+
+namespace {
+
+using namespace pendulum;
+
+constexpr const char* kUsage =
+    "usage: pendulum-mio encode IN.wav OUT.mio [--rewind-point N]\n"
+    "       pendulum-mio decode IN.mio OUT.wav\n"
+    "       pendulum-mio info FILE.mio\n";
+
+int usage() {
+  std::cerr << kUsage;
+  return 2;
+}
+
+int fail(const std::string& message) {
+  std::cerr << "pendulum-mio: " << message << "\n";
+  return 1;
+}
+
+std::string hex(std::uint32_t v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%08X", v);
+  return buf;
+}
+
+int failure(const std::string& text, const std::string& detail) {
+  std::cerr << text << "\n";
+  if (!detail.empty()) std::cerr << detail << "\n";
+  return 1;
+}
+
+int encode(const std::vector<std::string_view>& args) {
+  if (args.size() < 2) return usage();
+  media::MioEncodeOptions options;
+  for (std::size_t i = 2; i < args.size(); ++i) {
+    if (args[i] == "--rewind-point" && i + 1 < args.size()) {
+      const std::string text(args[++i]);
+      char* end = nullptr;
+      const unsigned long long v = std::strtoull(text.c_str(), &end, 10);
+      if (text.empty() || text[0] == '-' || *end != '\0' || v > 0x7FFFFFFFull) return usage();
+      options.rewindPoint = static_cast<std::uint32_t>(v);
+    } else {
+      return usage();
+    }
+  }
+  std::vector<std::uint8_t> wav;
+  std::string error;
+  if (!tools::readFile(std::string(args[0]), wav, error)) return fail(error);
+  media::Pcm pcm;
+  if (!tools::decodeWav(wav, pcm, error)) return fail(std::string(args[0]) + ": " + error);
+  if (options.rewindPoint && *options.rewindPoint >= pcm.frames())
+    return fail("the rewind point lies beyond the end of the sound");
+  std::vector<std::uint8_t> mio;
+  try {
+    mio = media::encodeMio(pcm, options);
+  } catch (const media::MioEncodeError& e) {
+    return fail(e.what());
+  }
+  if (!tools::writeFile(std::string(args[1]), mio, error)) return fail(error);
+  return 0;
+}
+
+int decode(const std::vector<std::string_view>& args) {
+  if (args.size() != 2) return usage();
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  if (!tools::readFile(std::string(args[0]), bytes, error)) return fail(error);
+  media::MioFile file = media::MioFile::open(std::move(bytes));
+  if (!file.ok()) return failure(file.error(), file.detail());
+  auto result = file.decodeAll();
+  if (!result.ok()) return failure(result.error, {});
+  if (!tools::writeFile(std::string(args[1]), tools::encodeWav(result.pcm), error)) return fail(error);
+  return 0;
+}
+
+int info(const std::vector<std::string_view>& args) {
+  if (args.size() != 1) return usage();
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  if (!tools::readFile(std::string(args[0]), bytes, error)) return fail(error);
+  media::MioFile file = media::MioFile::open(std::move(bytes));
+  const media::FileHeader& h = file.header();
+  std::cout << "file version: " << hex(h.fileVersion) << "\n";
+  if (h.sound) {
+    const media::SoundInfo& s = *h.sound;
+    std::cout << "sound version: " << hex(s.version) << "\n"
+              << "transformation: " << hex(s.transformation) << "\n"
+              << "architecture: " << s.architecture << "\n"
+              << "channels: " << s.channels << "\n"
+              << "sample rate: " << s.sampleRate << "\n"
+              << "bits per sample: " << s.bitsPerSample << "\n"
+              << "sample count: " << s.sampleCount << "\n"
+              << "sub-band degree: " << s.subbandDegree << "\n"
+              << "lapped degree: " << s.lappedDegree << "\n";
+  }
+  if (h.copyright) std::cout << "copyright: " << *h.copyright << "\n";
+  if (file.ok()) {
+    std::cout << "blocks: " << file.blocks().size() << "\n";
+    if (file.rewindPoint()) {
+      std::cout << "rewind point: " << *file.rewindPoint() << "\n";
+    } else {
+      std::cout << "rewind point: none\n";
+    }
+  }
+  for (const auto& tag : file.tags()) std::cout << "tag " << tag.name << ": " << tag.value << "\n";
+  if (!file.ok()) {
+    std::cout << "status: " << file.error() << "\n";
+    if (!file.detail().empty()) std::cout << "reader: " << file.detail() << "\n";
+    return 1;
+  }
+  std::cout << "status: ok\n";
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage();
+  const std::string_view command = argv[1];
+  std::vector<std::string_view> args(argv + 2, argv + argc);
+  if (command == "encode") return encode(args);
+  if (command == "decode") return decode(args);
+  if (command == "info") return info(args);
+  return usage();
+}
