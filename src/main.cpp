@@ -35,6 +35,7 @@ const char* kUsage =
     "  --ticks N              headless: stop after N updates\n"
     "  --input FILE           headless: play a replay file or an input script (see README)\n"
     "  --audio-out FILE.wav   headless: write everything the game plays to a WAV file\n"
+    "  --trace FILE           headless: one JSON line per update with every live object (see README)\n"
     "  --screenshot TICK:FILE.png\n"
     "                         headless: write the frame drawn after TICK updates (repeatable)\n"
     "  --verbose              report start-up steps and every file opened on standard error\n"
@@ -109,6 +110,10 @@ int main(int argc, char** argv) {
       const char* v = value("--audio-out");
       if (!v) return usageError("--audio-out needs a WAV file name");
       options.audioOut = std::string(v);
+    } else if (a == "--trace") {
+      const char* v = value("--trace");
+      if (!v) return usageError("--trace needs a file name");
+      options.traceFile = std::string(v);
     } else if (a == "--scale") {
       std::uint64_t n;
       if (!parseCount(value("--scale"), n) || n < 1 || n > 16) return usageError("--scale needs a number from 1 to 16");
@@ -126,5 +131,6 @@ int main(int argc, char** argv) {
   if (!options.screenshots.empty() && !options.headless) return usageError("--screenshot needs --headless");
   if (options.inputFile && !options.headless) return usageError("--input needs --headless");
   if (options.audioOut && !options.headless) return usageError("--audio-out needs --headless");
+  if (options.traceFile && !options.headless) return usageError("--trace needs --headless");
   return options.headless ? pendulum::runHeadless(options) : pendulum::runWindowed(options);
 }

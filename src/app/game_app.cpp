@@ -18,6 +18,7 @@ GameApp::~GameApp() {
   setSpriteTable(nullptr);
   setMotionTable(nullptr);
   resource::setSubWeaponTable(nullptr);
+  setPlayerStatus(nullptr);
   input::setInputMapper(nullptr);
   input::setInputManager(nullptr);
   input::setKeyConfig(nullptr);
@@ -54,6 +55,10 @@ int GameApp::initialize() {
   subWeapons_.setDefaults();
   subWeapons_.loadFile(resource::kSubWeaponFilePath);
   resource::setSubWeaponTable(&subWeapons_);
+
+  log::info("resetting the player status");
+  playerStatus_.newGame();
+  setPlayerStatus(&playerStatus_);
 
   log::info("starting the input manager");
   if (input::startInput(input_, keyConfig_, devices_) != 0) {
@@ -102,6 +107,7 @@ int GameApp::gameThreadBody() {
       if (beforeUpdate_) beforeUpdate_(updates_);
       scenes_.update();
       ++updates_;
+      if (afterUpdate_) afterUpdate_(updates_);
     }
   }
 

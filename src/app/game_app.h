@@ -20,6 +20,7 @@
 #include "resource/subweapon/sub_weapon_table.h"
 #include "scene/scene_manager.h"
 #include "sprite/sprite_table.h"
+#include "stage/player_status.h"
 
 namespace pendulum {
 
@@ -47,6 +48,8 @@ class GameApp {
   void setUpdateLimit(std::uint64_t updates) { updateLimit_ = updates; }
   // Called with the number of updates run so far, just before each scene update.
   void setBeforeUpdate(std::function<void(std::uint64_t)> hook) { beforeUpdate_ = std::move(hook); }
+  // Called with the number of updates run so far, just after each scene update.
+  void setAfterUpdate(std::function<void(std::uint64_t)> hook) { afterUpdate_ = std::move(hook); }
   bool finished() const { return finished_.load(); }
 
   std::mutex& frameLock() { return frameLock_; }
@@ -59,6 +62,7 @@ class GameApp {
   SpriteTable& sprites() { return sprites_; }
   MotionTable& motions() { return motions_; }
   resource::SubWeaponTable& subWeapons() { return subWeapons_; }
+  PlayerStatus& player() { return playerStatus_; }
   input::JoyStickManager& inputManager() { return input_; }
   input::KeyConfig& keyConfig() { return keyConfig_; }
   std::int32_t startScene() const;
@@ -80,10 +84,12 @@ class GameApp {
   SpriteTable sprites_;
   MotionTable motions_;
   resource::SubWeaponTable subWeapons_;
+  PlayerStatus playerStatus_;
   device::InputDevices* devices_;
   input::JoyStickManager input_;
   input::KeyConfig keyConfig_;
   std::function<void(std::uint64_t)> beforeUpdate_;
+  std::function<void(std::uint64_t)> afterUpdate_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> finished_{false};
   std::uint64_t updates_ = 0;

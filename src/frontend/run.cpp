@@ -14,6 +14,7 @@
 #include "platform/audio/wav_file.h"
 #include "platform/input/headless_input.h"
 #include "platform/input/sdl_input.h"
+#include "object/trace.h"
 #include "platform/dialog.h"
 #include "platform/game_folder.h"
 #include "platform/headless_presenter.h"
@@ -103,9 +104,30 @@ int runHeadless(const RunOptions& options) {
   }
   audio::setAudioOutput(&audioOut);
 
+  std::FILE* trace = nullptr;  // a file named on the command line
+  if (options.traceFile) {
+    trace = std::fopen(options.traceFile->c_str(), "wb");
+    if (!trace) {
+      std::fprintf(stderr, "pendulum: cannot write the trace file %s\n", options.traceFile->c_str());
+      audio::setAudioOutput(nullptr);
+      setDialogSink(nullptr);
+      return 1;
+    }
+  }
+  TraceLineWriter traceWriter;
+  static const std::array<CObjectManager, kObjectCategoryCount> kNoObjects{};
+
   int rc = 0;
   {
     GameApp app(clock, presenter, devices.get());
+    if (trace) {
+      app.setAfterUpdate([&](std::uint64_t tick) {
+        const Scene* scene = app.scenes().current();
+        auto line = traceWriter.line(static_cast<std::uint32_t>(tick), app.scenes().currentNumber(), app.player(),
+                                     scene ? std::span(scene->objectManagers) : std::span(kNoObjects));
+        std::fwrite(line.data(), 1, line.size(), trace);
+      });
+    }
     // One update is one 16 ms tick of the virtual clock, for the input and for the mix.
     app.setBeforeUpdate([&devices, &audioOut](std::uint64_t tick) {
       devices->setTick(tick);
@@ -120,6 +142,10 @@ int runHeadless(const RunOptions& options) {
     }
   }
   audio::setAudioOutput(nullptr);
+  if (trace && std::fclose(trace) != 0) {
+    std::fprintf(stderr, "pendulum: the trace could not be written to %s\n", options.traceFile->c_str());
+    rc = rc ? rc : 1;
+  }
   if (wav && !wav->close()) {
     std::fprintf(stderr, "pendulum: the mix could not be written to %s\n", options.audioOut->c_str());
     rc = rc ? rc : 1;

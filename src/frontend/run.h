@@ -18,6 +18,7 @@ struct RunOptions {
   std::vector<std::pair<std::uint64_t, std::string>> screenshots;  // tick, PNG path
   std::optional<std::filesystem::path> inputFile;                  // headless: replay or input script
   std::optional<std::string> audioOut;                             // headless: WAV file of the mix
+  std::optional<std::string> traceFile;                            // headless: one JSON line per update
   WindowOptions window;
 };
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "object/object_manager.h"
 #include "resource/draw_queue.h"
 #include "scene/scene_camera.h"
 
@@ -32,6 +33,12 @@ class Scene : public SceneCamera {
   bool active = true;
   Scene* beneath = nullptr;
   std::int32_t tickCounter = 0;
+  // One pool per object category, indexed by ObjectCategory (SC, SB, EC, EB, MO, IT, EF, EA).
+  std::array<CObjectManager, kObjectCategoryCount> objectManagers;
+  CObjectManager& objectManager(ObjectCategory c) { return objectManagers[static_cast<std::size_t>(c)]; }
+  const CObjectManager& objectManager(ObjectCategory c) const {
+    return objectManagers[static_cast<std::size_t>(c)];
+  }
   // Object setting file of each category, in the order SC, SB, EC, EB, MO, IT, EF, EA.
   std::array<std::string, 8> objectFileNames;
   // Pictures queued while the scene draws; flushed into the back buffer in key order.

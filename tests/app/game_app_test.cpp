@@ -153,6 +153,26 @@ TEST(HeadlessRun, WritesRequestedScreenshotsAndExitsZero) {
   EXPECT_EQ(runHeadless(o), 1);  // a screenshot that cannot be written is an error
 }
 
+TEST(HeadlessRun, TraceWritesOneJsonLinePerUpdate) {
+  testing::TempGameFolder folder;
+  RunOptions o;
+  o.dataDir = folder.root();
+  o.headless = true;
+  o.ticks = 3;
+  const auto trace = folder.root().parent_path() / ("trace-" + folder.root().filename().string() + ".jsonl");
+  o.traceFile = trace.string();
+  ASSERT_EQ(runHeadless(o), 0);
+  std::ifstream in(trace);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  std::filesystem::remove(trace);
+  ASSERT_EQ(lines.size(), 3u);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].rfind("{\"tick\":" + std::to_string(i + 1) + ",\"scene\":9000,\"player\":{", 0), 0u) << lines[i];
+    EXPECT_NE(lines[i].find("\"objects\":[]}"), std::string::npos) << lines[i];
+  }
+}
+
 TEST(GameFolderChoice, GivenThenExecutableFolderThenSample) {
   testing::TempGameFolder exe;
   testing::TempGameFolder sample;

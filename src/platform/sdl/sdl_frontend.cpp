@@ -14,6 +14,11 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr const char* kCaption = "クロム ペンデュラム";
 
+void showMessageBox(Uint32 flags, const Dialog& d) {
+  if (SDL_ShowSimpleMessageBox(flags, d.caption.c_str(), d.text.c_str(), nullptr) != 0)
+    log::info(std::string("message box could not be shown: ") + SDL_GetError());
+}
+
 Uint32 messageBoxFlags(DialogIcon icon) {
   switch (icon) {
     case DialogIcon::Error: return SDL_MESSAGEBOX_ERROR;
@@ -140,7 +145,7 @@ void SdlFrontend::show(const Dialog& dialog) {
   std::unique_lock lock(mutex_);
   if (std::this_thread::get_id() == mainThread_ || !looping_) {
     lock.unlock();
-    SDL_ShowSimpleMessageBox(flags, dialog.caption.c_str(), dialog.text.c_str(), nullptr);
+    showMessageBox(flags, dialog);
     return;
   }
   DialogRequest request{dialog, false};
@@ -159,7 +164,7 @@ void SdlFrontend::serveDialogs() {
     dialogs_.pop_front();
     lock.unlock();
     const Uint32 flags = messageBoxFlags(r->dialog.icon);
-    SDL_ShowSimpleMessageBox(flags, r->dialog.caption.c_str(), r->dialog.text.c_str(), nullptr);
+    showMessageBox(flags, r->dialog);
     lock.lock();
     r->done = true;
     cv_.notify_all();
