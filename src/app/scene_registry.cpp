@@ -1,4 +1,7 @@
 #include "app/game_app.h"
+#include "event/event_scene.h"
+#include "event/lecture_scene.h"
+#include "event/scene_file_scene.h"
 #include "scene/loading_scene.h"
 
 namespace pendulum {
@@ -6,6 +9,16 @@ namespace pendulum {
 // Each subsystem's scene classes are registered here as they are built.
 void registerSceneClasses(SceneCatalogue& catalogue) {
   catalogue.registerFactory(SceneClass::Loading, [](const CatalogueEntry&) { return std::make_unique<LoadingScene>(); });
+  // Event entries list the script, then the setting file.
+  catalogue.registerFactory(SceneClass::Event, [](const CatalogueEntry& e) -> std::unique_ptr<Scene> {
+    if (e.files.size() < 2) return nullptr;
+    return std::make_unique<EventScene>(e.files[0], e.files[1]);
+  });
+  catalogue.registerFactory(SceneClass::SceneFile, [](const CatalogueEntry& e) -> std::unique_ptr<Scene> {
+    if (e.files.empty()) return nullptr;
+    return std::make_unique<SceneFileScene>(e.files[0]);
+  });
+  catalogue.registerFactory(SceneClass::Lecture, [](const CatalogueEntry&) { return std::make_unique<LectureScene>(); });
 }
 
 }  // namespace pendulum

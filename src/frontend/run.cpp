@@ -60,15 +60,45 @@ class GameFolderScope {
  private:
   GameFolder folder_;
 };
+
+// Hands every frame to the headless presenter, then to the caller's hook.
+class ObservedPresenter : public Presenter {
+ public:
+  ObservedPresenter(Presenter& inner, const std::function<void(const FrameView&)>& hook) : inner_(inner), hook_(hook) {}
+  void present(const FrameView& frame) override {
+    inner_.present(frame);
+    if (hook_) hook_(frame);
+  }
+
+ private:
+  Presenter& inner_;
+  const std::function<void(const FrameView&)>& hook_;
+};
+
+// Hands every dialog to the recording sink (a line on standard error), then to the caller's hook.
+class ObservedDialogSink : public DialogSink {
+ public:
+  ObservedDialogSink(DialogSink& inner, const std::function<void(const Dialog&)>& hook) : inner_(inner), hook_(hook) {}
+  void show(const Dialog& dialog) override {
+    inner_.show(dialog);
+    if (hook_) hook_(dialog);
+  }
+
+ private:
+  DialogSink& inner_;
+  const std::function<void(const Dialog&)>& hook_;
+};
 }  // namespace
 
-int runHeadless(const RunOptions& options) {
+int runHeadless(const RunOptions& options, const HeadlessHooks& hooks) {
   GameFolderScope folder(options.dataDir);
-  RecordingDialogSink dialogs(true);
+  RecordingDialogSink recordedDialogs(true);
+  ObservedDialogSink dialogs(recordedDialogs, hooks.onDialog);
   setDialogSink(&dialogs);
   VirtualClock clock;
-  HeadlessPresenter presenter;
-  for (const auto& [tick, path] : options.screenshots) presenter.requestScreenshot(tick, path);
+  HeadlessPresenter headlessPresenter;
+  for (const auto& [tick, path] : options.screenshots) headlessPresenter.requestScreenshot(tick, path);
+  ObservedPresenter presenter(headlessPresenter, hooks.onFrame);
 
   std::unique_ptr<device::HeadlessInputDevices> devices;
   if (options.inputFile) {
@@ -136,6 +166,7 @@ int runHeadless(const RunOptions& options) {
     if (app.initialize() != 0) {
       rc = 1;
     } else {
+      if (hooks.afterInitialize) hooks.afterInitialize(app);
       if (options.ticks) app.setUpdateLimit(*options.ticks);
       app.signalStart();
       app.gameThreadBody();
@@ -150,11 +181,11 @@ int runHeadless(const RunOptions& options) {
     std::fprintf(stderr, "pendulum: the mix could not be written to %s\n", options.audioOut->c_str());
     rc = rc ? rc : 1;
   }
-  for (const auto& f : presenter.failures()) {
+  for (const auto& f : headlessPresenter.failures()) {
     std::fprintf(stderr, "pendulum: screenshot not written: %s\n", f.c_str());
     rc = rc ? rc : 1;
   }
-  for (const auto& p : presenter.pending())
+  for (const auto& p : headlessPresenter.pending())
     std::fprintf(stderr, "pendulum: screenshot not written: %s: the run ended before its tick\n", p.c_str());
   setDialogSink(nullptr);
   return rc;

@@ -2,6 +2,7 @@
 // Runs the game in a window (SDL2) or headless, from options parsed off the command line.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -10,6 +11,10 @@
 #include "platform/sdl/sdl_frontend.h"
 
 namespace pendulum {
+
+class GameApp;
+struct Dialog;
+struct FrameView;
 
 struct RunOptions {
   std::filesystem::path dataDir;  // the game folder
@@ -30,8 +35,20 @@ std::filesystem::path chooseGameFolder(const std::optional<std::filesystem::path
 // A folder holds a game when it has any of the game's data folders.
 bool holdsGame(const std::filesystem::path& dir);
 
+// What a caller may add to a headless run, so that tests run their own scenes through exactly the
+// code the command line runs. Every hook is optional.
+struct HeadlessHooks {
+  // Called once the application has initialised, before the game thread starts: the place to
+  // register scene classes on app.scenes().catalogue().
+  std::function<void(GameApp&)> afterInitialize;
+  // Called with every frame, after the presenter has taken it.
+  std::function<void(const FrameView&)> onFrame;
+  // Called with every dialog, after it has been written on standard error.
+  std::function<void(const Dialog&)> onDialog;
+};
+
 // Exit codes: 0 after a normal end, 1 when the game could not start.
-int runHeadless(const RunOptions& options);
+int runHeadless(const RunOptions& options, const HeadlessHooks& hooks = {});
 int runWindowed(const RunOptions& options);
 
 }  // namespace pendulum

@@ -1,16 +1,12 @@
 #include "scene/catalogue.h"
 
-#include <cstdio>
+#include <string>
 
 #include "scene/scene.h"
 
 namespace pendulum {
 namespace {
-std::string twoDigits(int n) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%02d", n);
-  return buf;
-}
+std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 }  // namespace
 
 SceneCatalogue::SceneCatalogue() {

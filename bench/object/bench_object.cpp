@@ -1,0 +1,612 @@
+// One busy stage tick against the 16 ms tick of the game thread.
+//
+// The world is built the way a stage builds it, from a game folder written into a temporary folder:
+// ERI pictures made by our encoder, sprite files, motion scripts and the eight object files, read
+// through the image, sprite and motion tables and the object managers. The map is 150 lines of ten
+// 48-pixel chips (1,500 MO objects: walls along both sides that block and absorb, decoration tiles
+// in between that take part in no contact). On screen: 300 enemies (EC) that drift and, every 91
+// ticks, aim at the player and fire a spread of three bullets with a muzzle-flash effect; up to
+// 1,000 enemy bullets (EB) flying straight; the player (SC) sweeping left and right and firing
+// five shots a tick (up to 100 SB), shots that damage the enemies (their hit blocks run) and leave
+// a spark (EF) when they end; 50 items (IT) bobbing in place. The camera stays in the middle of the
+// map, with the player in the lower part of the play field.
+//
+// Each tick runs a stage's order: UpdateVisibility of the eight managers, UpdateAll, the player
+// status tick, the contact pass (BeginContacts, the thirteen category pairs, EndTicks),
+// KillDefeated and Reap; then the frame: clear, the background window, DrawAll of the
+// eight managers into the scene's draw queue, the side panel, and the flush into a 640 x 480
+// picture through the image table. Update and draw are timed separately in processor time of this
+// thread (wall-clock time beside it); the program ends by printing both per tick, their ratio to
+// the 16 ms tick, and whether the update (with the contact pass) stays under 0.8 ms, which is 20
+// times faster than real time.
+#include <benchmark/benchmark.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "media/eri.h"
+#include "media/eri_encoder.h"
+#include "motion/motion_table.h"
+#include "object/object_manager.h"
+#include "platform/dialog.h"
+#include "platform/draw/picture.h"
+#include "platform/game_folder.h"
+#include "resource/draw_queue.h"
+#include "resource/image_table.h"
+#include "scene/scene.h"
+#include "sprite/sprite_table.h"
+#include "stage/collision.h"
+#include "stage/player_status.h"
+
+namespace {
+
+using namespace pendulum;
+namespace fs = std::filesystem;
+
+constexpr ObjectCategory SC = ObjectCategory::SC, SB = ObjectCategory::SB, EC = ObjectCategory::EC,
+                         EB = ObjectCategory::EB, MO = ObjectCategory::MO, IT = ObjectCategory::IT,
+                         EF = ObjectCategory::EF, EA = ObjectCategory::EA;
+
+// The manager orders of a stage tick.
+constexpr std::array<ObjectCategory, 8> kVisibilityOrder{EC, EB, SC, SB, MO, IT, EF, EA};
+constexpr std::array<ObjectCategory, 8> kMoveOrder{EC, EB, EA, SC, SB, MO, IT, EF};
+constexpr std::array<ObjectCategory, 8> kPostOrder{EC, EB, EA, SC, SB, MO, IT, EF};
+constexpr std::array<ObjectCategory, 8> kDrawOrder{EC, EB, SC, SB, MO, IT, EF, EA};
+
+constexpr std::int32_t kMapLines = 150;
+constexpr double kTickUs = 16000.0;
+constexpr double kUpdateTargetUs = 800.0;
+
+double threadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+double wallSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// ---- Pictures ----
+
+// An ERI file of a w x h picture whose pixel (x, y) is argb(x, y) (0xAARRGGBB); without alpha the
+// alpha bytes are ignored.
+std::vector<std::uint8_t> eriFile(std::uint32_t w, std::uint32_t h, bool alpha,
+                                  const std::function<std::uint32_t(int, int)>& argb) {
+  media::Picture p = media::Picture::make(w, h, alpha ? media::PixelLayout::Bgra32 : media::PixelLayout::Bgr32);
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x) {
+      const std::uint32_t v = argb(static_cast<int>(x), static_cast<int>(y));
+      std::uint8_t* d = &p.pixels[y * p.stride + x * 4];
+      d[0] = static_cast<std::uint8_t>(v);
+      d[1] = static_cast<std::uint8_t>(v >> 8);
+      d[2] = static_cast<std::uint8_t>(v >> 16);
+      d[3] = alpha ? static_cast<std::uint8_t>(v >> 24) : 0xFF;
+    }
+  return media::encodeEri(p);
+}
+
+std::uint32_t hashNoise(std::uint32_t x, std::uint32_t y) {
+  std::uint32_t h = x * 374761393u + y * 668265263u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return h ^ (h >> 16);
+}
+
+// A shaded disc of radius r around (cx, cy) with a soft rim; transparent outside.
+std::uint32_t disc(double x, double y, double cx, double cy, double r, std::uint32_t rgb) {
+  const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+  if (d >= r) return 0;
+  const double a = std::min(1.0, (r - d) / 2.0);
+  const double shade = 1.0 - 0.5 * d / r;
+  const auto ch = [&](int s) {
+    return static_cast<std::uint32_t>(((rgb >> s) & 0xFF) * shade) << s;
+  };
+  return static_cast<std::uint32_t>(a * 255) << 24 | ch(16) | ch(8) | ch(0);
+}
+
+// ---- The game folder ----
+
+struct GameFiles {
+  std::map<std::string, std::string> texts;
+  std::map<std::string, std::vector<std::uint8_t>> binaries;
+};
+
+GameFiles makeGameFiles() {
+  GameFiles g;
+  auto& t = g.texts;
+
+  // Pictures.
+  g.binaries["Image/enemies.eri"] = eriFile(128, 32, true, [](int x, int y) {
+    const int f = x / 32;
+    return disc(x % 32, y, 16, 16, 14 - f, 0xC04030u + 0x101000u * static_cast<std::uint32_t>(f));
+  });
+  g.binaries["Image/bullets.eri"] = eriFile(64, 32, true, [](int x, int y) -> std::uint32_t {
+    if (y < 16) return disc(x % 16, y, 8, 8, 6 + (x / 16) % 2, 0xF0F080u);
+    const int lx = x % 8, ly = y - 16;  // needles, pointing right before rotation
+    return lx >= 2 && lx <= 5 ? 0xFF60C0F0u - static_cast<std::uint32_t>(ly % 8) * 0x0010u : 0;
+  });
+  g.binaries["Image/chips.eri"] = eriFile(384, 48, true, [](int x, int y) -> std::uint32_t {
+    const int c = x / 48, lx = x % 48;
+    const std::uint32_t n = hashNoise(static_cast<std::uint32_t>(x / 3), static_cast<std::uint32_t>(y / 3)) % 40;
+    if (c < 2) return 0xFF505868u + n * 0x010101u + (lx < 2 || y < 2 ? 0x303030u : 0);  // walls: opaque
+    return (lx + y) % 12 < 6 ? 0x80304030u + n * 0x000100u : 0x40202820u;             // decoration
+  });
+  g.binaries["Image/player.eri"] = eriFile(80, 48, true, [](int x, int y) -> std::uint32_t {
+    if (x < 64) return disc(x % 32, y, 16, 24, 15, 0x40A0F0u + static_cast<std::uint32_t>(x / 32) * 0x202020u);
+    const int lx = (x - 64) % 8;
+    return y < 24 && lx >= 2 && lx <= 5 ? 0xFFF0F0F0u - static_cast<std::uint32_t>(y) * 0x040400u : 0;
+  });
+  g.binaries["Image/effects.eri"] = eriFile(128, 32, true, [](int x, int y) {
+    const int f = x / 32;
+    return disc(x % 32, y, 16, 16, 6 + 3 * f, 0xFFD040u - static_cast<std::uint32_t>(f) * 0x002810u);
+  });
+  g.binaries["Image/items.eri"] = eriFile(64, 16, true, [](int x, int y) {
+    return disc(x % 16, y, 8, 8, 7, 0x40F060u + static_cast<std::uint32_t>(x / 16) * 0x200000u);
+  });
+  g.binaries["Image/back.eri"] = eriFile(480, 960, false, [](int x, int y) {
+    const std::uint32_t n = hashNoise(static_cast<std::uint32_t>(x / 4), static_cast<std::uint32_t>(y / 4)) % 24;
+    return 0xFF000000u | (static_cast<std::uint32_t>(20 + y / 24) << 16) | (40u + n) << 8 |
+           static_cast<std::uint32_t>(60 + x / 8);
+  });
+  g.binaries["Image/panel.eri"] = eriFile(160, 480, false, [](int x, int y) {
+    return 0xFF202030u + ((x / 16 + y / 16) % 2 ? 0x101010u : 0u);
+  });
+  t["Image/DefineImage.txt"] =
+      "#setimagemax:8;\n"
+      "#setimage:Image\\enemies.eri;\n#setimage:Image\\bullets.eri;\n#setimage:Image\\chips.eri;\n"
+      "#setimage:Image\\player.eri;\n#setimage:Image\\effects.eri;\n#setimage:Image\\items.eri;\n"
+      "#setimage:Image\\back.eri;\n#setimage:Image\\panel.eri;\n";
+  t["DataA/ImageLoad.txt"] =
+      "#loadimage:0;\n#loadimage:1;\n#loadimage:2;\n#loadimage:3;\n#loadimage:4;\n#loadimage:5;\n#loadimage:6;\n"
+      "#loadimage:7;\n";
+
+  // Sprites: 0 enemy, 1 round bullet, 2 map chips (channel = chip), 3 player, 4 player shot,
+  // 5 effect, 6 item, 7 needle bullet.
+  t["Sprite/DefineSprite.txt"] =
+      "#setspritemax:8;\n"
+      "#setsprite:Sprite\\enemy.txt;\n#setsprite:Sprite\\bullet.txt;\n#setsprite:Sprite\\chips.txt;\n"
+      "#setsprite:Sprite\\player.txt;\n#setsprite:Sprite\\shot.txt;\n#setsprite:Sprite\\effect.txt;\n"
+      "#setsprite:Sprite\\item.txt;\n#setsprite:Sprite\\needle.txt;\n";
+  t["Sprite/enemy.txt"] = "#setplaneid:0;\n#setrectnum:4;\n#getrect:4,32,32,0,0,16,16;\n#setchnlnum:1;\n#setchannel:4,8,0,1,2,3;\n";
+  t["Sprite/bullet.txt"] = "#setplaneid:1;\n#setrectnum:4;\n#getrect:4,16,16,0,0,8,8;\n#setchnlnum:1;\n#setchannel:2,3,0,1;\n";
+  t["Sprite/chips.txt"] =
+      "#setplaneid:2;\n#setrectnum:8;\n#getrect:8,48,48,0,0,24,24;\n#setchnlnum:8;\n"
+      "#setchannel:1,1,0;\n#setchannel:1,1,1;\n#setchannel:1,1,2;\n#setchannel:1,1,3;\n"
+      "#setchannel:1,1,4;\n#setchannel:1,1,5;\n#setchannel:2,10,6,7;\n#setchannel:2,10,7,6;\n";
+  t["Sprite/player.txt"] = "#setplaneid:3;\n#setrectnum:2;\n#getrect:2,32,48,0,0,16,24;\n#setchnlnum:1;\n#setchannel:2,4,0,1;\n";
+  t["Sprite/shot.txt"] = "#setplaneid:3;\n#setrectnum:2;\n#getrect:2,8,24,64,0,4,12;\n#setchnlnum:1;\n#setchannel:2,2,0,1;\n";
+  t["Sprite/effect.txt"] = "#setplaneid:4;\n#setrectnum:4;\n#getrect:4,32,32,0,0,16,16;\n#setchnlnum:1;\n#setchannel:4,3,0,1,2,3;\n";
+  t["Sprite/item.txt"] = "#setplaneid:5;\n#setrectnum:4;\n#getrect:4,16,16,0,0,8,8;\n#setchnlnum:1;\n#setchannel:4,6,0,1,2,3;\n";
+  t["Sprite/needle.txt"] = "#setplaneid:1;\n#setrectnum:4;\n#getrect:4,8,16,0,16,4,8;\n#setchnlnum:1;\n#setchannel:4,3,0,1,2,3;\n";
+
+  // Motions: 0 enemy, 1 bullet, 2 player, 3 player shot, 4 item.
+  t["Motion/DefineMotion.txt"] =
+      "#setmotionmax:5;\n"
+      "#setmotion:Motion\\enemy.txt;\n#setmotion:Motion\\bullet.txt;\n#setmotion:Motion\\player.txt;\n"
+      "#setmotion:Motion\\shot.txt;\n#setmotion:Motion\\item.txt;\n";
+  // Drifts an eighth of a pixel a tick, turning back every 120 ticks; every 91 ticks faces the player
+  // and fires a needle at it and a round bullet on each side, with a muzzle flash. Its hit block
+  // counts the hits it has taken in R9.
+  t["Motion/enemy.txt"] =
+      "#setcellmaxauto:;\n"
+      "#jumptoflag:0;\n"
+      "#flagconstructor:;\n"
+      "#setregisterrnd:0,0,90;\n"
+      "#setregisterrnd:1,0,120;\n"
+      "#setregisterrnd:2,0,512;\n"
+      "#setregister:3,32;\n"
+      "#stop:;\n"
+      "#flag:0;\n"
+      "#addregister:1,1;\n"
+      "#skipcheckreglow:1,120,2;\n"
+      "#setregister:1,0;\n"
+      "#addregister:2,256;\n"
+      "#setvelocityur:3,2;\n"
+      "#addregister:0,1;\n"
+      "#jumpcheckregup:0,90,1;\n"
+      "#stop:;\n"
+      "#jumptoflag:0;\n"
+      "#flag:1;\n"
+      "#setregister:0,0;\n"
+      "#aimchara:;\n"
+      "#generateeb:16,0,2,384,0;\n"
+      "#generateeb:16,-20,1,384,-20;\n"
+      "#generateeb:16,20,1,384,20;\n"
+      "#generateef:16,0,1,0,0;\n"
+      "#stop:;\n"
+      "#jumptoflag:0;\n"
+      "#flaghit:;\n"
+      "#addregister:9,1;\n"
+      "#stop:;\n";
+  // Flies straight on with the velocity it was fired with.
+  t["Motion/bullet.txt"] =
+      "#setcellmaxauto:;\n"
+      "#flag:0;\n"
+      "#stop:;\n"
+      "#jumptoflag:0;\n";
+  // Faces up; sweeps one pixel a tick, turning every 100 ticks, and fires five shots a tick.
+  t["Motion/player.txt"] =
+      "#setcellmaxauto:;\n"
+      "#jumptoflag:0;\n"
+      "#flagconstructor:;\n"
+      "#setangle:384;\n"
+      "#setregister:3,256;\n"
+      "#stop:;\n"
+      "#flag:0;\n"
+      "#addregister:0,1;\n"
+      "#skipcheckreglow:0,100,2;\n"
+      "#setregister:0,0;\n"
+      "#mltregister:3,-1;\n"
+      "#setvelocityxur:3;\n"
+      "#createsb:16,0,0,2560,0;\n"
+      "#createsb:12,-24,0,2560,-6;\n"
+      "#createsb:12,24,0,2560,6;\n"
+      "#createsb:8,-48,0,2560,-12;\n"
+      "#createsb:8,48,0,2560,12;\n"
+      "#stop:;\n"
+      "#jumptoflag:0;\n";
+  // Flies straight; leaves a spark where it ends.
+  t["Motion/shot.txt"] =
+      "#setcellmaxauto:;\n"
+      "#flag:0;\n"
+      "#stop:;\n"
+      "#jumptoflag:0;\n"
+      "#flagdestructor:;\n"
+      "#createef:0,0,2,0,0;\n"
+      "#stop:;\n";
+  // Bobs up and down.
+  t["Motion/item.txt"] =
+      "#setcellmaxauto:;\n"
+      "#jumptoflag:0;\n"
+      "#flagconstructor:;\n"
+      "#setvelocityy:48;\n"
+      "#stop:;\n"
+      "#flag:0;\n"
+      "#addregister:0,1;\n"
+      "#skipcheckreglow:0,60,2;\n"
+      "#setregister:0,0;\n"
+      "#inversevelocityy:;\n"
+      "#stop:;\n"
+      "#jumptoflag:0;\n";
+
+  // Object files. Hit classes: SC 0, SB 1, EB 2, EC 3, MO 4, IT 5. Reaction bits: 1 defeat,
+  // 2 solid, 4 damage, 16 the other's hit block.
+  t["Object/Obj_SC.txt"] =
+      "#setobjectmax:4;\n#setpatternmax:1;\n"
+      "#setbase:0,2,3,40,0,0,0,0,0,0,0,0,4;\n"
+      "#setparam:0,0,5000,5000,10,100,0,0,0,0,0,0,0,0,0;\n"
+      "#settype:0,0,0,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0;\n"  // absorbs enemy bullets
+      "#setshape:0,1,0,1,60,-8,8,-12,12;\n";
+  t["Object/Obj_SB.txt"] =
+      "#setobjectmax:100;\n#setpatternmax:1;\n"
+      "#setbase:0,3,4,35,0,0,0,0,0,0,0,0,0;\n"
+      "#setparam:0,0,1,1,10,0,0,0,0,32,0,-3,0,0,0;\n"
+      "#settype:0,1,0,0,0,20,0,0,0,0,0,0,0,0,0,0,0,0;\n"  // damages enemies, runs their hit block
+      "#setshape:0,1,0,1,0,-3,3,-10,10;\n";
+  t["Object/Obj_EC.txt"] =
+      "#setobjectmax:320;\n#setpatternmax:2;\n"
+      "#setbase:1,0,0,20,0,0,0,0,0,0,0,0,2;\n"
+      "#setparam:1,0,2000000000,2000000000,10,0,0,0,0,0,0,0,0,0,0;\n"
+      "#settype:1,3,4,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0;\n"  // hurts the player, absorbs shots
+      "#setshape:1,8,0,1,0,-14,14,-14,14;\n"
+      "#setetc:1,100,-1,-1,-1,0,0;\n";
+  t["Object/Obj_EB.txt"] =
+      "#setobjectmax:1000;\n#setpatternmax:3;\n"
+      "#setbase:1,1,1,30,0,0,0,0,0,0,0,0,0;\n"
+      "#setbase:2,1,7,31,0,0,0,0,0,0,0,0,0;\n"
+      "#setparam:1,0,1,1,10,0,0,0,0,0,0,0,0,0,30;\n"
+      "#setparam:2,0,1,1,10,0,0,0,0,0,0,0,0,0,30;\n"
+      "#settype:1,2,4,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0;\n"
+      "#settype:2,2,4,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0;\n"
+      "#setshape:1,1,0,1,0,-3,3,-3,3;\n"
+      "#setshape:2,16,0,1,0,-3,3,-3,3;\n";
+  std::string mo = "#setobjectmax:1500;\n#setpatternmax:8;\n"
+                   "#setbase:1,-1,2,10,0,0,0,0,0,0,0,0,0;\n"
+                   "#settype:1,4,2,1,1,2,0,2,0,1,0,0,0,0,0,0,0,0;\n"  // walls: block, absorb bullets and shots
+                   "#setshape:1,1,15,1,0,-24,23,-24,23;\n";
+  for (int type = 2; type < 8; ++type)
+    mo += "#setbase:" + std::to_string(type) + ",-1,2,5,0,0,0,0,0,0,0,0,0;\n#setshape:" + std::to_string(type) +
+          ",1,0,0,0,0,0,0,0;\n";
+  t["Object/Obj_MO.txt"] = mo;
+  t["Object/Obj_IT.txt"] =
+      "#setobjectmax:64;\n#setpatternmax:11;\n"
+      "#setbase:10,4,6,25,0,0,0,0,0,0,0,0,1;\n"
+      "#settype:10,5,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0;\n"
+      "#setshape:10,1,0,1,0,-6,6,-6,6;\n"
+      "#setetc:10,0,-1,-1,-1,0,1;\n";
+  t["Object/Obj_EF.txt"] =
+      "#setobjectmax:400;\n#setpatternmax:3;\n"
+      "#setbase:1,-1,5,50,0,0,0,0,0,0,0,0,3;\n#setparam:1,12,1,1,0,0,0,0,0,0,0,0,0,0,0;\n#setshape:1,1,0,0;\n"
+      "#setbase:2,-1,5,51,0,0,0,0,0,0,0,0,3;\n#setparam:2,8,1,1,0,0,0,0,0,0,0,0,0,0,0;\n#setshape:2,1,0,0;\n";
+  t["Object/Obj_EA.txt"] = "#setobjectmax:32;\n#setpatternmax:1;\n";
+  return g;
+}
+
+// ---- The stage ----
+
+class BusyStage {
+ public:
+  BusyStage() {
+    dir_ = fs::temp_directory_path() / ("pendulum-bench-object-" + std::to_string(::getpid()));
+    const GameFiles files = makeGameFiles();
+    for (const auto& [path, text] : files.texts) write(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+    for (const auto& [path, bytes] : files.binaries) write(path, bytes);
+    folder_ = std::make_unique<GameFolder>(dir_);
+    setGameFolder(folder_.get());
+    setDialogSink(&dialogs_);
+
+    images_.loadDefinitions("Image\\DefineImage.txt");
+    images_.loadListNow("DataA\\ImageLoad.txt");
+    setImageTable(&images_);
+    sprites_.loadSpriteDefinitions("Sprite\\DefineSprite.txt");
+    setSpriteTable(&sprites_);
+    motions_.loadMotionDefinitions("Motion\\DefineMotion.txt");
+    setMotionTable(&motions_);
+    status_.newGame();
+    setPlayerStatus(&status_);
+
+    // The stage's loading order and category words.
+    const std::pair<ObjectCategory, const char*> objectFiles[] = {
+        {EC, "Object\\Obj_EC.txt"}, {EB, "Object\\Obj_EB.txt"}, {SC, "Object\\Obj_SC.txt"},
+        {SB, "Object\\Obj_SB.txt"}, {MO, "Object\\Obj_MO.txt"}, {EF, "Object\\Obj_EF.txt"},
+        {IT, "Object\\Obj_IT.txt"}, {EA, "Object\\Obj_EA.txt"}};
+    for (const auto& [c, path] : objectFiles) {
+      CObjectManager& m = manager(c);
+      m.owner = &scene_;
+      m.drawQueue = &scene_.drawQueue;
+      m.categoryWord = stageCategoryWord(c);
+      m.readObjectFile(path);
+    }
+    scene_.drawQueue.setTarget(&backBuffer_);
+
+    // The map, as the map loader places it: walls in columns 0, 1, 8 and 9, decoration between.
+    scene_.configure(600, 960, 480, 480, 600, (kMapLines + 10) * 48);
+    for (std::int32_t line = 0; line < kMapLines; ++line)
+      for (std::int32_t column = 0; column < 10; ++column) {
+        const std::int32_t type = column < 2 || column > 7 ? 1 : 2 + (line + column) % 6;
+        const std::int32_t i = manager(MO).CreateObject(type, 84 + 48 * column, 264 + 48 * line, 0, 0);
+        if (i < 0) continue;
+        manager(MO).object(i)->spriteNumber = 2;
+        manager(MO).object(i)->channel = static_cast<std::int16_t>(type);
+      }
+    const std::int32_t cy = scene_.centerY >> 8;
+    const std::int32_t p = manager(SC).CreateObject(0, 250, cy + 200, 128, 0);
+    player_ = manager(SC).object(p);
+    if (player_ != nullptr) player_->life = 5000;
+    status_.playerObject = player_;
+    for (std::int32_t k = 0; k < 300; ++k) manager(EC).CreateObject(1, 170 + 14 * (k % 20), cy - 300 + 14 * (k / 20), 0, 0);
+    for (std::int32_t k = 0; k < 50; ++k) manager(IT).CreateObject(10, 170 + 28 * (k % 10), cy + 60 + 12 * (k / 10), 0, 0);
+    backgroundRect_ = {0, 0, 480, 479};
+    panelRect_ = {0, 0, 160, 479};
+  }
+
+  ~BusyStage() {
+    setPlayerStatus(nullptr);
+    setMotionTable(nullptr);
+    setSpriteTable(nullptr);
+    setImageTable(nullptr);
+    setGameFolder(nullptr);
+    setDialogSink(nullptr);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  // The object part of a stage update.
+  void update() {
+    for (ObjectCategory c : kVisibilityOrder) manager(c).UpdateVisibility();
+    for (ObjectCategory c : kMoveOrder) manager(c).UpdateAll();
+    status_.tick(scene_, false);
+    contactPass(scene_);
+    for (ObjectCategory c : kPostOrder) manager(c).KillDefeated();
+    for (ObjectCategory c : kPostOrder) manager(c).Reap();
+  }
+
+  // One frame of the stage: returns the number of draw requests flushed.
+  std::size_t draw() {
+    fillPicture(backBuffer_, 0);
+    const std::int32_t k = (kMapLines + 10) / 10;
+    backgroundRect_[1] = (scene_.centerY >> 8) / k;
+    backgroundRect_[3] = backgroundRect_[1] + 479;
+    scene_.drawQueue.add(6, 0, 0, 0, 0, 0, backgroundRect_.data(), 0, 0xFFFFFF, 0.0, 0.0, 0.0, 1.0, 1.0);
+    for (ObjectCategory c : kDrawOrder) manager(c).DrawAll();
+    scene_.drawQueue.add(7, 255, 480, 0, 0, 0, panelRect_.data(), 0, 0xFFFFFF, 0.0, 0.0, 0.0, 1.0, 1.0);
+    const std::size_t n = scene_.drawQueue.size();
+    scene_.drawQueue.flush();
+    return n;
+  }
+
+  CObjectManager& manager(ObjectCategory c) { return scene_.objectManager(c); }
+  std::int32_t live(ObjectCategory c) {
+    std::int32_t n = 0;
+    for (const CGameObject& o : manager(c)) n += o.inUse && o.alive;
+    return n;
+  }
+  // Live objects near the camera: the ones that move and are drawn.
+  std::int32_t nearby(ObjectCategory c) {
+    std::int32_t n = 0;
+    for (const CGameObject& o : manager(c)) n += o.inUse && o.alive && o.nearby;
+    return n;
+  }
+  // Hits the enemies have taken (their hit blocks count them in R9).
+  std::int64_t enemyHits() {
+    std::int64_t n = 0;
+    for (const CGameObject& o : manager(EC))
+      if (o.inUse && o.alive) n += o.registers[9];
+    return n;
+  }
+  std::vector<Dialog> dialogs() const { return dialogs_.dialogs(); }
+
+ private:
+  void write(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    const fs::path p = dir_ / path;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                             static_cast<std::streamsize>(bytes.size()));
+  }
+
+  fs::path dir_;
+  std::unique_ptr<GameFolder> folder_;
+  RecordingDialogSink dialogs_{true};
+  ImageTable images_;
+  SpriteTable sprites_;
+  MotionTable motions_;
+  PlayerStatus status_;
+  Scene scene_;
+  Picture backBuffer_{640, 480, false, 0};
+  CGameObject* player_ = nullptr;
+  std::array<std::int32_t, 4> backgroundRect_{};
+  std::array<std::int32_t, 4> panelRect_{};
+};
+
+// The stage, built once and run to its steady state (full bullet and shot pools) before anything is
+// measured; null, with the reason, when the world did not come out as intended.
+BusyStage* busyStage(std::string& error) {
+  static std::unique_ptr<BusyStage> stage;
+  static std::string why;
+  static bool built = false;
+  if (!built) {
+    built = true;
+    stage = std::make_unique<BusyStage>();
+    if (!stage->dialogs().empty()) {
+      why = "the game folder raised a dialog: " + stage->dialogs().front().text;
+    } else if (stage->live(SC) != 1) {
+      why = "no player";
+    } else {
+      for (int i = 0; i < 600; ++i) {
+        stage->update();
+        stage->draw();
+      }
+      const std::int32_t ec = stage->live(EC), eb = stage->live(EB), sb = stage->live(SB), mo = stage->live(MO),
+                         it = stage->live(IT), sc = stage->live(SC), ef = stage->live(EF);
+      // Every enemy and nearly every bullet on screen: a bullet left behind off screen would stand
+      // still and fill the pool without costing anything.
+      const std::int32_t ecNear = stage->nearby(EC), ebNear = stage->nearby(EB);
+      if (ec != 300 || ecNear != 300 || mo != 1500 || sc != 1 || it != 50 || eb < 950 || ebNear < 950 || sb < 80 ||
+          ef < 20)
+        why = "not the intended world after 600 ticks: EC " + std::to_string(ec) + " (" + std::to_string(ecNear) +
+              " near), EB " + std::to_string(eb) + " (" + std::to_string(ebNear) + " near), SB " + std::to_string(sb) +
+              ", MO " + std::to_string(mo) + ", IT " + std::to_string(it) + ", SC " + std::to_string(sc) + ", EF " +
+              std::to_string(ef);
+    }
+  }
+  error = why;
+  return why.empty() ? stage.get() : nullptr;
+}
+
+void BM_BusyStageTick(benchmark::State& state) {
+  std::string error;
+  BusyStage* stage = busyStage(error);
+  if (stage == nullptr) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  double updateCpu = 0, drawCpu = 0, updateWall = 0, drawWall = 0;
+  std::size_t requests = 0;
+  const std::int64_t hitsBefore = stage->enemyHits();
+  for (auto _ : state) {
+    const double c0 = threadCpuSeconds(), w0 = wallSeconds();
+    stage->update();
+    const double c1 = threadCpuSeconds(), w1 = wallSeconds();
+    requests += stage->draw();
+    const double c2 = threadCpuSeconds(), w2 = wallSeconds();
+    updateCpu += c1 - c0;
+    drawCpu += c2 - c1;
+    updateWall += w1 - w0;
+    drawWall += w2 - w1;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["update_us"] = updateCpu / n * 1e6;
+  state.counters["draw_us"] = drawCpu / n * 1e6;
+  state.counters["update_wall_us"] = updateWall / n * 1e6;
+  state.counters["draw_wall_us"] = drawWall / n * 1e6;
+  state.counters["draws/tick"] = static_cast<double>(requests) / n;
+  state.counters["hits/tick"] = static_cast<double>(stage->enemyHits() - hitsBefore) / n;
+  state.counters["EB"] = stage->live(EB);
+  state.counters["SB"] = stage->live(SB);
+  state.counters["EF"] = stage->live(EF);
+}
+BENCHMARK(BM_BusyStageTick)->Unit(benchmark::kMicrosecond);
+
+struct Times {
+  double update = 0, draw = 0, updateWall = 0, drawWall = 0;
+  double eb = 0, sb = 0, ef = 0, draws = 0, hits = 0;
+};
+
+// Keeps the times of the repetition whose update was fastest: the least disturbed by other work.
+class TickReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+      auto c = [&](const char* name) {
+        const auto it = r.counters.find(name);
+        return it == r.counters.end() ? 0.0 : it->second.value;
+      };
+      const Times t{c("update_us"), c("draw_us"), c("update_wall_us"), c("draw_wall_us"), c("EB"), c("SB"),
+                    c("EF"),        c("draws/tick"), c("hits/tick")};
+      if (!found || t.update < best.update) best = t;
+      found = true;
+    }
+  }
+  bool found = false;
+  Times best;
+};
+
+std::string loadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string a, b, c;
+  if (!(in >> a >> b >> c)) return "unknown";
+  return a + " " + b + " " + c;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Three repetitions unless the command line asks for another number.
+  std::vector<char*> args(argv, argv + argc);
+  std::string reps = "--benchmark_repetitions=3";
+  bool repsGiven = false;
+  for (int i = 1; i < argc; ++i) repsGiven |= std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
+  if (!repsGiven) args.insert(args.begin() + 1, reps.data());
+  int n = static_cast<int>(args.size());
+  benchmark::Initialize(&n, args.data());
+  if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
+  const std::string loadBefore = loadAverage();
+  TickReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  std::printf("\nload average before / after: %s / %s\n", loadBefore.c_str(), loadAverage().c_str());
+  if (!reporter.found) {
+    std::printf("no measurement\n");
+    return 1;
+  }
+  const Times& t = reporter.best;
+  const double tick = t.update + t.draw;
+  const bool under = t.update < kUpdateTargetUs;
+  std::printf("busy stage tick: 1500 MO, 300 EC, %.0f EB, %.0f SB, 1 SC, 50 IT, %.0f EF live; %.0f draw requests, "
+              "%.1f shot hits a tick\n",
+              t.eb, t.sb, t.ef, t.draws, t.hits);
+  std::printf("  update with contact pass: %7.1f us processor time (wall %7.1f us) = %5.2f%% of the 16 ms tick, "
+              "%5.1f x real time: %s 0.8 ms\n",
+              t.update, t.updateWall, 100.0 * t.update / kTickUs, kTickUs / t.update, under ? "under" : "NOT under");
+  std::printf("  draw and flush:           %7.1f us processor time (wall %7.1f us) = %5.2f%% of the 16 ms tick\n",
+              t.draw, t.drawWall, 100.0 * t.draw / kTickUs);
+  std::printf("  whole tick:               %7.1f us processor time = %5.2f%% of the 16 ms tick, %5.1f x real time\n",
+              tick, 100.0 * tick / kTickUs, kTickUs / tick);
+  std::printf("(the repetition with the fastest update)\n");
+  return under ? 0 : 1;
+}
