@@ -4,44 +4,6 @@
 
 namespace pendulum::media {
 
-void BitReader::reset(std::span<const std::uint8_t> data) {
-  data_ = data.data();
-  size_ = data.size();
-  paddedSize_ = (size_ + 3) & ~static_cast<std::size_t>(3);
-  next_ = 0;
-  buf_ = 0;
-  avail_ = 0;
-  failed_ = false;
-}
-
-void BitReader::refill() {
-  // Top up to at least 57 bits. Past the data the padding and then plain zeros come in; a read
-  // that uses bits beyond the padded words shows up in failed(). Once a whole 8 bytes past the
-  // padding are needed, fewer than 57 bits were left, so the reads went past the end for certain.
-  if (next_ >= paddedSize_ + 8) failed_ = true;
-  while (avail_ <= 56) {
-    std::uint64_t byte = next_ < size_ ? data_[next_] : 0;
-    ++next_;
-    buf_ |= byte << (56 - avail_);
-    avail_ += 8;
-  }
-}
-
-std::uint32_t BitReader::gamma() {
-  if (bit() == 0) return 1;
-  std::uint32_t v = 0;
-  std::uint32_t b = 2;
-  for (;;) {
-    v = (v << 1) | bit();
-    if (bit() == 0) return b + v;
-    if (b >= (1u << 29)) {  // keeps every number below 2^30
-      failed_ = true;
-      return 1;
-    }
-    b <<= 1;
-  }
-}
-
 void BitWriter::bits(std::uint32_t value, int n) {
   if (n <= 0) return;
   std::uint64_t v = n == 32 ? value : (value & ((1u << n) - 1));

@@ -2,28 +2,54 @@
 // The adaptive code tree of the tree-coded data (pictures of architecture -4 and lossless sounds):
 // 513 nodes ordered by weight, escape leaf for values not yet seen, halving rebuild when the root
 // weight reaches 0x4000. Decoding and encoding share every update, so both sides stay in step.
+//
+// One implementation, in three shapes that change in exactly the same way:
+//   CodeTree        32-bit codes (any value) and a table from byte values to their leaves, for
+//                   encoding (and for anything that wants findLeaf to be quick);
+//   DecodeTree      32-bit codes without the table (the run-length tree of the sample decoder);
+//   ByteDecodeTree  16-bit codes (values below 0x7FFF) without the table: a sample decoder has
+//                   256 trees in use at once, and the smaller they are, the more of them stay in
+//                   the processor's caches.
+//
+// Layout: each node keeps its weight next to its code, so the update finds the weights in the
+// lines the walk down has just read, and the root shares its cache line with the heaviest nodes.
+// Siblings always sit at an even index and the next one, and parents belong to positions, so one
+// parent entry serves both nodes of a pair. The decoding walk and the update are inline, for the
+// sample decoders' loops.
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "media/bit_stream.h"
 
 namespace pendulum::media {
 
-class CodeTree {
+template <typename Code, bool kIndexed>
+class alignas(64) BasicCodeTree {
  public:
   static constexpr int kRoot = 512;
   static constexpr int kNodes = 513;
-  static constexpr std::uint32_t kLeafBit = 0x80000000u;
-  static constexpr std::uint32_t kEscape = 0x7FFFFFFFu;
+  static constexpr Code kLeafBit = static_cast<Code>(Code{1} << (sizeof(Code) * 8 - 1));
+  static constexpr Code kEscape = static_cast<Code>(kLeafBit - 1);  // value of the escape leaf
   static constexpr std::uint16_t kRebuildWeight = 0x4000;
+  static constexpr std::uint16_t kNoParent = 0x8000;
+  // Root code of an empty tree (no nodes): 0x8000, or 0x7FFF with 16-bit codes, where 0x8000
+  // would be a leaf.
+  static constexpr Code kEmptyRootCode = sizeof(Code) == 2 ? 0x7FFF : 0x8000;
 
   struct Node {
     std::uint16_t weight;
     std::uint16_t parent;
-    std::uint32_t code;  // leaf: kLeafBit | value; internal: index of the first child
+    Code code;  // leaf: kLeafBit | value; internal: index of the first child
   };
 
-  CodeTree() { clear(); }
+  BasicCodeTree() { clear(); }
 
   // Empties the tree: root weight 0, no nodes.
   void clear();
@@ -32,36 +58,214 @@ class CodeTree {
   // Walks from the root with bits from `in` and updates the tree from the leaf reached. Returns
   // the leaf's value, kEscape for the escape leaf (the caller reads the escaped value and calls
   // add), or kEscape with `in` failed when the walk leaves the tree. An empty tree returns kEscape
-  // without reading.
-  std::uint32_t decode(BitReader& in);
+  // without reading. `beforeUpdate` sees the value between the walk and the update (a decoder
+  // starts loading the tree it will use next).
+  template <typename BeforeUpdate>
+  std::uint32_t decode(BitReader& in, BeforeUpdate&& beforeUpdate) {
+    // Children sit below their parent, so the walk goes strictly down and ends at a leaf (codes
+    // with the top bit set). The test c + 1 < n finds the leaf and also stops the walk on a
+    // damaged tree; an empty tree's root code stops it at once. The bits come from a window of at
+    // least 32, with a marker bit below them that counts the steps.
+    const Slot* const s = &slot(0);
+    std::uint64_t n = kRoot;
+    std::uint64_t c = s[kRoot].code;
+    std::uint64_t bits = in.window() | 1;
+    while (c + 1 < n) {
+      n = c + (bits >> 63);
+      bits <<= 1;
+      c = s[n].code;
+    }
+    const int depth = std::countr_zero(bits);
+    if (depth <= in.available()) [[likely]] {
+      in.skip(depth);
+    } else {
+      // Deeper than the window: again, bit by bit.
+      n = kRoot;
+      c = s[kRoot].code;
+      while (c + 1 < n) {
+        n = c + in.bit();
+        c = s[n].code;
+      }
+    }
+    if (!(c & kLeafBit)) [[unlikely]] {
+      if (!empty()) in.fail();
+      return kEscape;
+    }
+    const auto value = static_cast<std::uint32_t>(c & ~kLeafBit);
+    beforeUpdate(value);
+    update(static_cast<int>(n));
+    return value;
+  }
+  std::uint32_t decode(BitReader& in) {
+    return decode(in, [](std::uint32_t) {});
+  }
 
   // Writes the path to `value` (or to the escape leaf when the value is missing) and updates the
   // tree exactly as decode would. Returns true when the value was found; on false the caller writes
   // the escaped value and calls add.
   bool encode(std::uint32_t value, BitWriter& out);
 
-  // Adds a new leaf for `value` (after an escape).
+  // Adds a new leaf for `value` (after an escape); `value` is below kEscape.
   void add(std::uint32_t value);
 
   // Raises the weight of node n by one and restores the weight order up to the root; rebuilds
   // when the root weight reaches kRebuildWeight.
-  void update(int n);
+  void update(int n) {
+    carryUp(static_cast<std::size_t>(n));
+    if (slot(kRoot).weight >= kRebuildWeight) rebuild();
+  }
+
+  // Starts loading the root's cache line and the one below it, ahead of a walk.
+  void prefetch() const {
+#if defined(__GNUC__)
+    __builtin_prefetch(&slot(kRoot));
+    __builtin_prefetch(&slot(kRoot - kSlotsPerLine));
+#endif
+  }
 
   // Inspection, for tests and the encoder.
-  const Node& node(int i) const { return nodes_[static_cast<std::size_t>(i)]; }
+  Node node(int i) const {
+    const auto k = static_cast<std::size_t>(i);
+    return {slot(k).weight, i == kRoot ? kNoParent : parent_[k >> 1], slot(k).code};
+  }
   int lowestUsed() const { return free_; }
-  // Index of the leaf holding `value` (kEscape for the escape leaf), or -1.
+  // Index of the leaf holding `value` (kEscape for the escape leaf), or -1. Without the value
+  // table it searches the leaves.
   int findLeaf(std::uint32_t value) const;
 
- private:
-  void carryUp(int n, std::uint16_t w);
-  void rebuild();
-  void setCode(int n, std::uint32_t code);  // keeps the lookup and the children's parents in step
+  // The last node of the run of nodes of weight w that starts at node n (the nodes above n are
+  // in weight order, and the run ends below the root). lastOfRunPortable compares four weights
+  // per 64-bit word; lastOfRun, where the processor has SSE2, sixteen per round of vectors. Both
+  // give the same index.
+  int lastOfRun(int n, std::uint16_t w) const {
+#if defined(__SSE2__)
+    // Each 32-bit lane holds a weight in its low half, and a code or padding in the rest.
+    constexpr int kLanesPerSlot = static_cast<int>(sizeof(Slot) / 4);
+    const __m128i weights = kLanesPerSlot == 1 ? _mm_set1_epi32(0xFFFF) : _mm_set1_epi64x(0xFFFF);
+    const __m128i pattern = kLanesPerSlot == 1 ? _mm_set1_epi32(w) : _mm_set1_epi64x(w);
+    auto j = static_cast<std::size_t>(n);
+    for (;;) {
+      const auto* p = reinterpret_cast<const __m128i*>(&slot(j));
+      auto equal = [&](int k) {
+        const __m128i lanes = _mm_and_si128(_mm_loadu_si128(p + k), weights);
+        return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(lanes, pattern)));
+      };
+      const int same = equal(0) | equal(1) << 4 | equal(2) << 8 | equal(3) << 12;
+      if (same != 0xFFFF) {
+        const int last = static_cast<int>(j) + std::countr_zero(static_cast<unsigned>(~same)) / kLanesPerSlot - 1;
+        return last < kRoot ? last : kRoot - 1;
+      }
+      j += static_cast<std::size_t>(16 / kLanesPerSlot);
+    }
+#else
+    return lastOfRunPortable(n, w);
+#endif
+  }
+  int lastOfRunPortable(int n, std::uint16_t w) const {
+    constexpr bool kLittle = std::endian::native == std::endian::little;
+    // Each 64-bit word holds two slots or one; keep only the weight lanes. A lane differs from w
+    // when its xor with w is non-zero, which the sum carries into the lane's top bit without
+    // crossing into the next lane.
+    constexpr bool kTwo = sizeof(Slot) == 4;
+    constexpr std::uint64_t kWeights = kTwo ? (kLittle ? 0x0000FFFF0000FFFFu : 0xFFFF0000FFFF0000u)
+                                            : (kLittle ? 0x000000000000FFFFu : 0xFFFF000000000000u);
+    constexpr std::uint64_t kLow = kWeights & 0x7FFF7FFF7FFF7FFFu, kHigh = kWeights & 0x8000800080008000u;
+    constexpr int kPerWord = kTwo ? 2 : 1;
+    constexpr int kLaneBits = 64 / kPerWord;
+    const std::uint64_t pattern = w * 0x0001000100010001u & kWeights;
+    auto j = static_cast<std::size_t>(n);
+    for (;;) {
+      std::uint64_t word;
+      std::memcpy(&word, &slot(j), sizeof word);
+      const std::uint64_t x = (word & kWeights) ^ pattern;
+      const std::uint64_t differs = (((x & kLow) + kLow) | x) & kHigh;
+      if (differs != 0) {
+        const int lane = (kLittle ? std::countr_zero(differs) : std::countl_zero(differs)) / kLaneBits;
+        const int last = static_cast<int>(j) + lane - 1;
+        return last < kRoot ? last : kRoot - 1;
+      }
+      j += static_cast<std::size_t>(kPerWord);
+    }
+  }
 
-  std::array<Node, kNodes> nodes_;
+ private:
+  struct Slot {
+    std::uint16_t weight;
+    Code code;
+  };
+  static constexpr std::size_t kSlotsPerLine = 64 / sizeof(Slot);
+  // Slots before node 0, so that the root is the last slot of its cache line.
+  static constexpr std::size_t kLead = kSlotsPerLine - 1;
+  // Slots after the root. Their weight is never a real one, so run searches stop there, and there
+  // are enough for a search's last 64-byte read.
+  static constexpr std::size_t kPad = 31;
+  static constexpr std::uint16_t kPadWeight = 0xFFFF;
+  // Parent entry written by leaves, which have no children.
+  static constexpr std::uint32_t kSparePair = kRoot / 2 + 1;
+
+  Slot& slot(std::size_t i) { return slots_[kLead + i]; }
+  const Slot& slot(std::size_t i) const { return slots_[kLead + i]; }
+
+  // Node n, of weight w, is about to go up by one while node n + 1 weighs w too: n changes place
+  // with the last node of that run, where the raised weight keeps the order. Returns that node.
+  std::size_t exchange(std::size_t n, std::uint16_t w) {
+    const auto m = static_cast<std::size_t>(lastOfRun(static_cast<int>(n) + 1, w));
+    const Code code = slot(n).code;
+    place(n, slot(m).code);
+    place(m, code);
+    return m;
+  }
+
+  // Raises node n by one and carries the change up to the root, moving each raised node above
+  // the run of nodes of its old weight (the exchange keeps the weights in order).
+  void carryUp(std::size_t n) {
+    Slot* const s = &slot(0);
+    for (;;) {
+      const std::uint16_t w = s[n].weight;
+      if (s[n + 1].weight <= w) [[unlikely]] n = exchange(n, w);
+      s[n].weight = static_cast<std::uint16_t>(w + 1);
+      // Parents sit above their children; the root's entry holds 0, which ends the walk there.
+      const std::size_t p = parent_[n >> 1];
+      if (p <= n) return;
+      n = p;
+    }
+  }
+
+  // Puts `code` at node `pos`: the children of an internal node get `pos` as their parent (a leaf
+  // writes into the spare entry instead, without a branch), and the value table follows leaves.
+  void place(std::size_t pos, Code code) {
+    slot(pos).code = code;
+    const std::uint32_t inner = 0u - static_cast<std::uint32_t>(code < static_cast<Code>(kRoot));
+    parent_[((static_cast<std::uint32_t>(code) >> 1) & inner) | (kSparePair & ~inner)] = static_cast<std::uint16_t>(pos);
+    if constexpr (kIndexed) {
+      if (code & kLeafBit) {
+        const Code v = code & ~kLeafBit;
+        if (v < 256) {
+          leafOf_[v] = static_cast<std::int16_t>(pos);
+        } else if (v == kEscape) {
+          leafOf_[256] = static_cast<std::int16_t>(pos);
+        }
+      }
+    }
+  }
+  void rebuild();
+
+  std::array<Slot, kLead + kNodes + kPad> slots_;
+  // Parent of the pair of nodes 2k and 2k+1; entry 256 is the root's (0, see carryUp), entry 257
+  // the spare.
+  std::array<std::uint16_t, kSparePair + 1> parent_;
   int free_ = kRoot;  // lowest used index
   // Leaf index of each byte value (0-255) and of the escape leaf (slot 256); -1 when absent.
-  std::array<std::int16_t, 257> leafOf_;
+  std::array<std::int16_t, kIndexed ? 257 : 0> leafOf_;
 };
+
+using CodeTree = BasicCodeTree<std::uint32_t, true>;
+using DecodeTree = BasicCodeTree<std::uint32_t, false>;
+using ByteDecodeTree = BasicCodeTree<std::uint16_t, false>;
+
+extern template class BasicCodeTree<std::uint32_t, true>;
+extern template class BasicCodeTree<std::uint32_t, false>;
+extern template class BasicCodeTree<std::uint16_t, true>;
+extern template class BasicCodeTree<std::uint16_t, false>;
 
 }  // namespace pendulum::media

@@ -1,7 +1,6 @@
 #include "media/mio.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 
 #include "media/bit_stream.h"
@@ -85,10 +84,10 @@ std::int32_t parseCommandInteger(std::string_view text) {
 // from one block to the next unless a block asks for a restart.
 class SoundBlockDecoder {
  public:
-  // Decodes `block` into `out` (samples × channels × bytes per sample). False on damaged data,
-  // a missing first restart, or a block larger than the limit.
+  // Decodes `block` and writes its first `frames` frames (at most block.samples) to `out`,
+  // interleaved. False on damaged data, a missing first restart, or a block larger than the limit.
   bool decode(const MioBlock& block, std::uint32_t channels, std::uint32_t bits, std::uint64_t maxBytes,
-              std::vector<std::uint8_t>& out) {
+              std::uint8_t* out, std::size_t frames) {
     if (!block.valid) return false;
     if (block.restart) {
       trees_.reset();
@@ -101,35 +100,44 @@ class SoundBlockDecoder {
     const std::size_t bytes = bits / 8;
     if (static_cast<std::uint64_t>(n) * k * bytes > maxBytes) return false;
     raw_.resize(n * k * bytes);
-    out.resize(n * k * bytes);
     BitReader in(block.coded);
     if (!trees_.decode(in, raw_.data(), raw_.size())) return false;
     if (bits == 8) {
       for (std::size_t c = 0; c < k; ++c) {
         const std::uint8_t* src = raw_.data() + c * n;
+        std::uint8_t* dst = out + c;
         std::uint8_t acc = 0;
-        for (std::size_t j = 0; j < n; ++j) {
+        for (std::size_t j = 0; j < frames; ++j) {
           acc = static_cast<std::uint8_t>(acc + src[j]);
-          out[j * k + c] = acc;
+          dst[j * k] = acc;
         }
       }
     } else {
       for (std::size_t c = 0; c < k; ++c) {
         const std::uint8_t* h = raw_.data() + c * 2 * n;
         const std::uint8_t* g = h + n;
+        std::uint8_t* dst = out + 2 * c;
         std::uint16_t d = 0;
         std::uint16_t s = 0;
-        for (std::size_t j = 0; j < n; ++j) {
-          const std::uint16_t high = static_cast<std::uint16_t>(h[j] ^ (g[j] >= 128 ? 0xFF : 0));
+        for (std::size_t j = 0; j < frames; ++j) {
+          // The high byte comes flipped when the low byte is 128 or more.
+          const auto high = static_cast<std::uint8_t>(h[j] ^ (0u - (g[j] >> 7)));
           d = static_cast<std::uint16_t>(d + (g[j] | high << 8));
           s = static_cast<std::uint16_t>(s + d);
-          std::uint8_t* dst = out.data() + (j * k + c) * 2;
-          dst[0] = static_cast<std::uint8_t>(s);
-          dst[1] = static_cast<std::uint8_t>(s >> 8);
+          dst[j * 2 * k] = static_cast<std::uint8_t>(s);
+          dst[j * 2 * k + 1] = static_cast<std::uint8_t>(s >> 8);
         }
       }
     }
     return true;
+  }
+
+  // The same into `out`, resized to the whole block.
+  bool decode(const MioBlock& block, std::uint32_t channels, std::uint32_t bits, std::uint64_t maxBytes,
+              std::vector<std::uint8_t>& out) {
+    if (static_cast<std::uint64_t>(block.samples) * channels * (bits / 8) <= maxBytes)
+      out.resize(static_cast<std::size_t>(block.samples) * channels * (bits / 8));
+    return decode(block, channels, bits, maxBytes, out.data(), block.samples);
   }
 
   void reset() { started_ = false; }
@@ -228,16 +236,15 @@ MioFile::DecodeResult MioFile::decodeAll() const {
   try {
     res.pcm.bytes.assign(static_cast<std::size_t>(total * frameBytes), s.bitsPerSample == 8 ? 0x80 : 0);
     SoundBlockDecoder decoder;
-    std::vector<std::uint8_t> block;
     for (const MioBlock& b : blocks()) {
       if (b.start >= total) break;
-      if (!decoder.decode(b, s.channels, s.bitsPerSample, limits().maxPcmBytes, block)) {
+      const std::uint64_t frames = std::min<std::uint64_t>(b.samples, total - b.start);
+      if (!decoder.decode(b, s.channels, s.bitsPerSample, limits().maxPcmBytes,
+                          res.pcm.bytes.data() + b.start * frameBytes, static_cast<std::size_t>(frames))) {
         res.error = kMsgSoundNoData;
         res.pcm.bytes.clear();
         return res;
       }
-      const std::uint64_t frames = std::min<std::uint64_t>(b.samples, total - b.start);
-      std::memcpy(res.pcm.bytes.data() + b.start * frameBytes, block.data(), static_cast<std::size_t>(frames * frameBytes));
     }
   } catch (const std::bad_alloc&) {
     res.error = kMsgSoundNoData;

@@ -106,33 +106,50 @@ void GammaRunEncoder::encode(BitWriter& out, std::span<const std::uint8_t> sampl
 
 // ---- architecture -4 ----
 
-TreeSampleDecoder::TreeSampleDecoder() : trees_(std::make_unique<std::array<CodeTree, 257>>()) {}
+TreeSampleDecoder::TreeSampleDecoder() : trees_(256) {}
 
 void TreeSampleDecoder::reset() {
-  for (auto& t : *trees_) t.clear();
+  for (auto& t : trees_) t.clear();
+  runs_.clear();
   current_ = 0;
   owed_ = 0;
 }
 
 bool TreeSampleDecoder::decode(BitReader& in, std::uint8_t* out, std::size_t n) {
-  auto& trees = *trees_;
+  ByteDecodeTree* const trees = trees_.data();
   std::size_t i = static_cast<std::size_t>(std::min<std::uint64_t>(owed_, n));
   std::memset(out, 0, i);
   owed_ -= i;
+  // The reader is copied into a local that stays in registers: stores to `out` could otherwise
+  // alias it and force it back to memory for every sample.
+  BitReader r = in;
+  std::uint32_t current = current_;
   while (i < n) {
-    std::uint32_t s = decodeTreeByte(trees[current_], in) & 0xFF;
+    ByteDecodeTree& tree = trees[current];
+    std::uint32_t s = tree.decode(r);
+    if (s == ByteDecodeTree::kEscape) {
+      s = r.bits(8);
+      tree.add(s);
+    }
+    s &= 0xFF;
     out[i++] = static_cast<std::uint8_t>(s);
-    current_ = s;
+    current = s;
     if (s == 0) {
-      std::uint32_t r = decodeTreeValue(trees[256], in, [](BitReader& b) { return b.gamma(); });
-      std::uint64_t more = r > 0 ? r - 1 : 0;
-      std::size_t give = static_cast<std::size_t>(std::min<std::uint64_t>(more, n - i));
+      std::uint32_t run = runs_.decode(r);
+      if (run == DecodeTree::kEscape) {
+        run = r.gamma();
+        runs_.add(run);
+      }
+      const std::uint64_t more = run > 0 ? run - 1 : 0;
+      const std::size_t give = static_cast<std::size_t>(std::min<std::uint64_t>(more, n - i));
       std::memset(out + i, 0, give);
       i += give;
       owed_ = more - give;
     }
-    if (in.overrun()) return false;
+    if (r.overrun()) break;  // failed for good: no need to go on
   }
+  in = r;
+  current_ = current;
   return !in.failed();
 }
 

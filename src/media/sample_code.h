@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "media/bit_stream.h"
 #include "media/code_tree.h"
@@ -66,7 +67,8 @@ class TreeSampleDecoder {
   bool decode(BitReader& in, std::uint8_t* out, std::size_t n);
 
  private:
-  std::unique_ptr<std::array<CodeTree, 257>> trees_;
+  std::vector<ByteDecodeTree> trees_;  // by previous sample
+  DecodeTree runs_;                    // zero-run lengths
   std::uint32_t current_ = 0;
   std::uint64_t owed_ = 0;
 };

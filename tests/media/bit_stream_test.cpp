@@ -29,6 +29,73 @@ TEST(BitReader, ReadsBigEndianWordsMostSignificantBitFirst) {
   EXPECT_TRUE(in.failed());
 }
 
+TEST(BitReader, EveryKindOfReadMatchesThePlainBitOrder) {
+  // Reads of every kind (single bits, fields, windows with skips, gamma numbers), on data of every
+  // length around the reader's 8-byte loads, give the data's bits in plain order (zeros past the
+  // end), with the same position and failure, also past the end.
+  std::uint32_t seed = 5;
+  auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  for (std::size_t size = 0; size < 40; ++size) {
+    std::vector<std::uint8_t> data(size);
+    for (auto& b : data) b = static_cast<std::uint8_t>(next());
+    const std::uint64_t paddedBits = (size + 3) / 4 * 32;
+    for (int round = 0; round < 20; ++round) {
+      SCOPED_TRACE(::testing::Message() << size << " bytes, round " << round);
+      BitReader in(data);
+      std::uint64_t pos = 0;
+      bool gammaFailed = false;
+      auto plain = [&](int n) {
+        std::uint64_t v = 0;
+        for (int i = 0; i < n; ++i, ++pos) v = v << 1 | (pos < size * 8 ? data[pos / 8] >> (7 - pos % 8) & 1u : 0u);
+        return v;
+      };
+      auto plainGamma = [&]() -> std::uint64_t {
+        if (plain(1) == 0) return 1;
+        std::uint64_t v = 0, b = 2;
+        for (;;) {
+          v = v << 1 | plain(1);
+          if (plain(1) == 0) return b + v;
+          if (b >= (1u << 29)) {
+            gammaFailed = true;
+            return 1;
+          }
+          b <<= 1;
+        }
+      };
+      for (int step = 0; step < 60; ++step) {
+        switch (next() % 4) {
+          case 0:
+            ASSERT_EQ(in.bit(), plain(1));
+            break;
+          case 1: {
+            const int n = static_cast<int>(next() % 33);
+            ASSERT_EQ(in.bits(n), plain(n));
+            break;
+          }
+          case 2: {
+            const std::uint64_t window = in.window();
+            ASSERT_GE(in.available(), 32);
+            const int n = static_cast<int>(next() % (in.available() + 1));
+            if (n > 0) {
+              ASSERT_EQ(window >> (64 - n), plain(n));
+            }
+            in.skip(n);
+            break;
+          }
+          default:
+            ASSERT_EQ(in.gamma(), plainGamma());
+            break;
+        }
+        ASSERT_EQ(in.position(), pos);
+        ASSERT_EQ(in.failed(), gammaFailed || pos > paddedBits);
+      }
+    }
+  }
+}
+
 TEST(BitReader, EmptyDataFailsOnFirstRead) {
   BitReader in(std::span<const std::uint8_t>{});
   in.bits(1);

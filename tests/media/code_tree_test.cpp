@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
 #include <vector>
 
 #include "media/sample_code.h"
@@ -147,6 +149,116 @@ TEST(CodeTree, FullTreeReplacesItsLightestLeaf) {
   for (std::uint32_t v : values)
     ASSERT_EQ(decodeTreeValue(d, in, [](BitReader& b) { return b.gamma(); }), v);
   EXPECT_FALSE(in.failed());
+}
+
+// The node of tree `t` at index i in one common form: the weight, the parent, and the code with
+// the escape leaf's value spelled the same for every code width.
+template <typename Tree>
+std::tuple<int, int, bool, std::uint32_t> nodeOf(const Tree& t, int i) {
+  const auto n = t.node(i);
+  const bool leaf = (n.code & Tree::kLeafBit) != 0;
+  std::uint32_t v = static_cast<std::uint32_t>(n.code & ~Tree::kLeafBit);
+  if (leaf && v == Tree::kEscape) v = CodeTree::kEscape;
+  return {n.weight, n.parent, leaf, v};
+}
+
+template <typename A, typename B>
+void expectSameTree(const A& a, const B& b) {
+  ASSERT_EQ(a.lowestUsed(), b.lowestUsed());
+  for (int i = a.lowestUsed(); i <= CodeTree::kRoot; ++i) ASSERT_EQ(nodeOf(a, i), nodeOf(b, i)) << "node " << i;
+}
+
+TEST(CodeTree, AllShapesOfTheTreeChangeAlike) {
+  // The 16-bit decoding trees and the trees without a value table must go through exactly the
+  // states of the encoder's tree, on good data (a coded byte sequence with rebuilds) and on
+  // random bits, where escapes add bytes that are already present until the tree is full and
+  // its lightest leaves get replaced.
+  Rng rng{7};
+  BitWriter w;
+  {
+    CodeTree enc;
+    for (int i = 0; i < 40000; ++i) {
+      const std::uint32_t r = rng.below(100);
+      encodeTreeByte(enc, w, r < 60 ? rng.below(3) : rng.below(256));
+    }
+  }
+  std::vector<std::uint8_t> coded = w.finish();
+  std::vector<std::uint8_t> noise(20000);
+  for (auto& b : noise) b = static_cast<std::uint8_t>(rng.next());
+  for (const auto* data : {&coded, &noise}) {
+    BitReader inA(*data), inB(*data), inC(*data);
+    CodeTree a;
+    ByteDecodeTree b;
+    DecodeTree c;
+    bool filled = false;
+    for (int i = 0; i < 40000 && !inA.failed(); ++i) {
+      std::uint32_t va = a.decode(inA), vb = b.decode(inB), vc = c.decode(inC);
+      if (va == CodeTree::kEscape) {
+        ASSERT_EQ(vb, ByteDecodeTree::kEscape);
+        ASSERT_EQ(vc, DecodeTree::kEscape);
+        va = vb = vc = inA.bits(8);
+        ASSERT_EQ(inB.bits(8), va);
+        ASSERT_EQ(inC.bits(8), va);
+        a.add(va);
+        b.add(vb);
+        c.add(vc);
+      }
+      ASSERT_EQ(va, vb) << "value " << i;
+      ASSERT_EQ(va, vc) << "value " << i;
+      ASSERT_EQ(inA.position(), inB.position());
+      ASSERT_EQ(inA.position(), inC.position());
+      filled = filled || a.lowestUsed() == 0;
+      if (i % 97 == 0 || a.lowestUsed() == 0) {
+        expectSameTree(a, b);
+        expectSameTree(a, c);
+      }
+    }
+    if (data == &noise) {
+      EXPECT_TRUE(filled);
+    }
+    expectSameTree(a, b);
+    expectSameTree(a, c);
+  }
+}
+
+TEST(CodeTree, RunSearchesAgreeWithAPlainScan) {
+  // lastOfRun reads many weights at once (and lastOfRunPortable does it another way): both must
+  // find the node a scan one by one finds, from every node of trees in many states, for both
+  // node sizes.
+  Rng rng{11};
+  BitWriter w;
+  {
+    CodeTree enc;
+    for (int i = 0; i < 30000; ++i) {
+      const std::uint32_t r = rng.below(100);
+      encodeTreeByte(enc, w, r < 50 ? rng.below(4) : rng.below(256));
+    }
+  }
+  auto bytes = w.finish();
+  BitReader inWide(bytes), inNarrow(bytes);
+  CodeTree wide;
+  ByteDecodeTree narrow;
+  int longest = 0;
+  auto check = [&](const auto& t) {
+    for (int n = t.lowestUsed(); n < CodeTree::kRoot; ++n) {
+      const std::uint16_t weight = t.node(n).weight;
+      int last = n;
+      while (last + 1 < CodeTree::kRoot && t.node(last + 1).weight == weight) ++last;
+      longest = std::max(longest, last - n + 1);
+      ASSERT_EQ(t.lastOfRun(n, weight), last) << "from " << n;
+      ASSERT_EQ(t.lastOfRunPortable(n, weight), last) << "from " << n;
+    }
+  };
+  for (int i = 0; i < 30000; ++i) {
+    decodeTreeByte(wide, inWide);
+    if (narrow.decode(inNarrow) == ByteDecodeTree::kEscape) narrow.add(inNarrow.bits(8));
+    if (i % 1500 == 0) {
+      check(wide);
+      check(narrow);
+    }
+  }
+  EXPECT_FALSE(inWide.failed());
+  EXPECT_GT(longest, 16);  // runs longer than one round of the vector search were met
 }
 
 TEST(CodeTree, WalkOffTheDataFails) {
