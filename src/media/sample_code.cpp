@@ -118,7 +118,7 @@ void TreeSampleDecoder::reset() {
 bool TreeSampleDecoder::decode(BitReader& in, std::uint8_t* out, std::size_t n) {
   ByteDecodeTree* const trees = trees_.data();
   std::size_t i = static_cast<std::size_t>(std::min<std::uint64_t>(owed_, n));
-  std::memset(out, 0, i);
+  if (i > 0) std::memset(out, 0, i);  // `out` may be null when n is 0
   owed_ -= i;
   // The reader is copied into a local that stays in registers: stores to `out` could otherwise
   // alias it and force it back to memory for every sample.
@@ -126,7 +126,10 @@ bool TreeSampleDecoder::decode(BitReader& in, std::uint8_t* out, std::size_t n) 
   std::uint32_t current = current_;
   while (i < n) {
     ByteDecodeTree& tree = trees[current];
-    std::uint32_t s = tree.decode(r);
+    // While this tree is updated, the one for the value just found is fetched.
+    std::uint32_t s = tree.decode(r, [trees](std::uint32_t v) {
+      if (v < 256) trees[v].prefetch();
+    });
     if (s == ByteDecodeTree::kEscape) {
       s = r.bits(8);
       tree.add(s);
