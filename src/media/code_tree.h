@@ -55,13 +55,12 @@ class alignas(64) BasicCodeTree {
   void clear();
   bool empty() const { return free_ == kRoot; }
 
-  // Walks from the root with bits from `in` and updates the tree from the leaf reached. Returns
-  // the leaf's value, kEscape for the escape leaf (the caller reads the escaped value and calls
-  // add), or kEscape with `in` failed when the walk leaves the tree. An empty tree returns kEscape
-  // without reading. `beforeUpdate` sees the value between the walk and the update (a decoder
-  // starts loading the tree it will use next).
-  template <typename BeforeUpdate>
-  std::uint32_t decode(BitReader& in, BeforeUpdate&& beforeUpdate) {
+  // Walks from the root with bits from `in` to a leaf and returns its index, without updating the
+  // tree; calls `step` once for each branch taken on the fast path, so that a caller can run work
+  // that does not touch this tree (the owed update of another tree) alongside the walk. Returns -1
+  // for an empty tree (nothing read) and for a walk that leaves the tree (`in` failed).
+  template <typename Step>
+  int walk(BitReader& in, Step&& step) {
     // Children sit below their parent, so the walk goes strictly down and ends at a leaf (codes
     // with the top bit set). The test c + 1 < n finds the leaf and also stops the walk on a
     // damaged tree; an empty tree's root code stops it at once. The bits come from a window of at
@@ -74,6 +73,7 @@ class alignas(64) BasicCodeTree {
       n = c + (bits >> 63);
       bits <<= 1;
       c = s[n].code;
+      step();
     }
     const int depth = std::countr_zero(bits);
     if (depth <= in.available()) [[likely]] {
@@ -89,15 +89,25 @@ class alignas(64) BasicCodeTree {
     }
     if (!(c & kLeafBit)) [[unlikely]] {
       if (!empty()) in.fail();
-      return kEscape;
+      return -1;
     }
-    const auto value = static_cast<std::uint32_t>(c & ~kLeafBit);
-    beforeUpdate(value);
-    update(static_cast<int>(n));
-    return value;
+    return static_cast<int>(n);
   }
+  // The value of the leaf at index `leaf` (kEscape for the escape leaf).
+  std::uint32_t valueAt(int leaf) const {
+    return static_cast<std::uint32_t>(slot(static_cast<std::size_t>(leaf)).code & ~kLeafBit);
+  }
+
+  // Walks from the root with bits from `in` and updates the tree from the leaf reached. Returns
+  // the leaf's value, kEscape for the escape leaf (the caller reads the escaped value and calls
+  // add), or kEscape with `in` failed when the walk leaves the tree. An empty tree returns kEscape
+  // without reading.
   std::uint32_t decode(BitReader& in) {
-    return decode(in, [](std::uint32_t) {});
+    const int leaf = walk(in, [] {});
+    if (leaf < 0) return kEscape;
+    const std::uint32_t value = valueAt(leaf);  // before the update moves the leaf
+    update(leaf);
+    return value;
   }
 
   // Writes the path to `value` (or to the escape leaf when the value is missing) and updates the
@@ -113,6 +123,27 @@ class alignas(64) BasicCodeTree {
   void update(int n) {
     carryUp(static_cast<std::size_t>(n));
     if (slot(kRoot).weight >= kRebuildWeight) rebuild();
+  }
+
+  // The same update one level at a time, for a decoder that runs it alongside other work: raises
+  // node `a` (moved to the end of its run first) and moves `a` to its parent. Returns false once
+  // the root has been raised and the update, with its rebuild, is complete.
+  bool updateStep(std::size_t& a) {
+    Slot* const s = &slot(0);
+    const std::uint16_t w = s[a].weight;
+    if (s[a + 1].weight <= w) [[unlikely]] a = exchange(a, w);
+    s[a].weight = static_cast<std::uint16_t>(w + 1);
+    const std::size_t p = parent_[a >> 1];
+    if (p <= a) [[unlikely]] {
+      if (s[kRoot].weight >= kRebuildWeight) rebuild();
+      return false;
+    }
+    a = p;
+    return true;
+  }
+  void finishUpdate(std::size_t a) {
+    while (updateStep(a)) {
+    }
   }
 
   // Starts loading the root's cache line and the one below it, ahead of a walk.
@@ -135,8 +166,9 @@ class alignas(64) BasicCodeTree {
 
   // The last node of the run of nodes of weight w that starts at node n (the nodes above n are
   // in weight order, and the run ends below the root). lastOfRunPortable compares four weights
-  // per 64-bit word; lastOfRun, where the processor has SSE2, sixteen per round of vectors. Both
-  // give the same index.
+  // per 64-bit word; lastOfRun, where the processor has SSE2, thirty-two per round of vectors
+  // (runs of more than sixteen are common in the trees of noisy sounds, and each extra round
+  // costs a mispredicted branch). Both give the same index.
   int lastOfRun(int n, std::uint16_t w) const {
 #if defined(__SSE2__)
     // Each 32-bit lane holds a weight in its low half, and a code or padding in the rest.
@@ -150,12 +182,14 @@ class alignas(64) BasicCodeTree {
         const __m128i lanes = _mm_and_si128(_mm_loadu_si128(p + k), weights);
         return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(lanes, pattern)));
       };
-      const int same = equal(0) | equal(1) << 4 | equal(2) << 8 | equal(3) << 12;
-      if (same != 0xFFFF) {
-        const int last = static_cast<int>(j) + std::countr_zero(static_cast<unsigned>(~same)) / kLanesPerSlot - 1;
+      const unsigned same = static_cast<unsigned>(equal(0) | equal(1) << 4 | equal(2) << 8 | equal(3) << 12 |
+                                                  equal(4) << 16 | equal(5) << 20 | equal(6) << 24) |
+                            static_cast<unsigned>(equal(7)) << 28;
+      if (same != 0xFFFFFFFFu) {
+        const int last = static_cast<int>(j) + std::countr_zero(~same) / kLanesPerSlot - 1;
         return last < kRoot ? last : kRoot - 1;
       }
-      j += static_cast<std::size_t>(16 / kLanesPerSlot);
+      j += static_cast<std::size_t>(32 / kLanesPerSlot);
     }
 #else
     return lastOfRunPortable(n, w);
@@ -197,7 +231,8 @@ class alignas(64) BasicCodeTree {
   // Slots before node 0, so that the root is the last slot of its cache line.
   static constexpr std::size_t kLead = kSlotsPerLine - 1;
   // Slots after the root. Their weight is never a real one, so run searches stop there, and there
-  // are enough for a search's last 64-byte read.
+  // are enough for a search's last 128-byte read (a search starts at or below the root, and no
+  // round goes on past a slot that differs).
   static constexpr std::size_t kPad = 31;
   static constexpr std::uint16_t kPadWeight = 0xFFFF;
   // Parent entry written by leaves, which have no children.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace pendulum::media {
 
@@ -124,13 +125,51 @@ bool TreeSampleDecoder::decode(BitReader& in, std::uint8_t* out, std::size_t n) 
   // alias it and force it back to memory for every sample.
   BitReader r = in;
   std::uint32_t current = current_;
+  // A tree's update after a value is not needed until that tree is used again, and consecutive
+  // samples mostly use different trees. So each update is owed and run a level at a time
+  // alongside the walks of the next samples: the processor overlaps the two chains of dependent
+  // loads. At most two updates are owed (first the older); a tree's owed update is finished
+  // before the tree is walked or changed, and all are finished before returning.
+  struct Owed {
+    ByteDecodeTree* tree = nullptr;
+    std::size_t node = 0;
+  };
+  Owed older, newer;
+  const auto finish = [](Owed& o) {
+    o.tree->finishUpdate(o.node);
+    o.tree = nullptr;
+  };
   while (i < n) {
     ByteDecodeTree& tree = trees[current];
-    // While this tree is updated, the one for the value just found is fetched.
-    std::uint32_t s = tree.decode(r, [trees](std::uint32_t v) {
-      if (v < 256) trees[v].prefetch();
+    if (older.tree == &tree) {
+      finish(older);
+      std::swap(older, newer);
+    } else if (newer.tree == &tree) {
+      finish(newer);
+    }
+    const int leaf = tree.walk(r, [&] {
+      if (older.tree != nullptr && !older.tree->updateStep(older.node)) {
+        older = newer;
+        newer.tree = nullptr;
+      }
+      if (newer.tree != nullptr && !newer.tree->updateStep(newer.node)) newer.tree = nullptr;
     });
-    if (s == ByteDecodeTree::kEscape) {
+    std::uint32_t s = leaf >= 0 ? tree.valueAt(leaf) : ByteDecodeTree::kEscape;
+    if (s != ByteDecodeTree::kEscape) [[likely]] {
+      // The tree for the next sample is fetched while this one's update waits.
+      trees[s].prefetch();
+      const Owed now{&tree, static_cast<std::size_t>(leaf)};
+      if (older.tree == nullptr) {
+        older = now;
+      } else {
+        if (newer.tree != nullptr) {
+          finish(older);
+          older = newer;
+        }
+        newer = now;
+      }
+    } else {
+      if (leaf >= 0) tree.update(leaf);
       s = r.bits(8);
       tree.add(s);
     }
@@ -151,6 +190,8 @@ bool TreeSampleDecoder::decode(BitReader& in, std::uint8_t* out, std::size_t n) 
     }
     if (r.overrun()) break;  // failed for good: no need to go on
   }
+  if (older.tree != nullptr) finish(older);
+  if (newer.tree != nullptr) finish(newer);
   in = r;
   current_ = current;
   return !in.failed();

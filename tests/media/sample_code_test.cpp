@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "media_test_util.h"
@@ -145,6 +146,34 @@ TEST(TreeSampleCode, ZeroRunOwesWhatTheCallCannotTake) {
   e.encode(enc, samples, 4, 10);
   e.encode(enc, samples, 10, 11);
   EXPECT_EQ(enc.finish(), bytes);
+}
+
+TEST(TreeSampleCode, DeferredUpdatesMatchTheEncoderThroughRebuilds) {
+  // The decoder runs each tree's update while it walks the next trees. Three values that follow
+  // each other in every order (the same tree again at once, after one other, after two) and a
+  // few noisy stretches, long enough for every tree of the three to be rebuilt several times.
+  Rng rng{7};
+  std::vector<std::uint8_t> samples;
+  for (int i = 0; i < 150000; ++i) {
+    const bool noisy = (i / 5000) % 4 == 3;
+    samples.push_back(static_cast<std::uint8_t>(noisy ? 1 + rng.below(255) : 1 + rng.below(3)));
+  }
+  TreeSampleEncoder e;
+  e.reset();
+  BitWriter w;
+  e.encode(w, samples, 0, samples.size());
+  const auto bytes = w.finish();
+
+  BitReader in(bytes);
+  TreeSampleDecoder d;
+  d.reset();
+  std::vector<std::uint8_t> out(samples.size());
+  for (std::size_t pos = 0, k = 0; pos < out.size(); ++k) {
+    const std::size_t n = std::min<std::size_t>(out.size() - pos, k % 3 == 0 ? 1 : 4093);
+    ASSERT_TRUE(d.decode(in, out.data() + pos, n)) << "call at " << pos;
+    pos += n;
+  }
+  EXPECT_EQ(out, samples);
 }
 
 TEST(ModelSampleCode, ZeroIsAlwaysFollowedByARunLengthEvenWhenItIsZero) {
