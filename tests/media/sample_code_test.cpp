@@ -176,6 +176,69 @@ TEST(TreeSampleCode, DeferredUpdatesMatchTheEncoderThroughRebuilds) {
   EXPECT_EQ(out, samples);
 }
 
+// The tree sample code in its plain order: every update right after its walk.
+class PlainTreeSampleDecoder {
+ public:
+  bool decode(BitReader& in, std::uint8_t* out, std::size_t n) {
+    std::size_t i = 0;
+    for (; i < n && owed_ > 0; ++i, --owed_) out[i] = 0;
+    while (i < n) {
+      std::uint32_t s = trees_[current_].decode(in);
+      if (s == ByteDecodeTree::kEscape) {
+        s = in.bits(8);
+        trees_[current_].add(s);
+      }
+      out[i++] = static_cast<std::uint8_t>(s);
+      current_ = s & 0xFF;
+      if (current_ == 0) {
+        std::uint32_t run = runs_.decode(in);
+        if (run == DecodeTree::kEscape) {
+          run = in.gamma();
+          runs_.add(run);
+        }
+        std::uint64_t more = run > 0 ? run - 1 : 0;
+        for (; more > 0 && i < n; --more) out[i++] = 0;
+        owed_ = more;
+      }
+      if (in.overrun()) break;
+    }
+    return !in.failed();
+  }
+
+ private:
+  std::vector<ByteDecodeTree> trees_ = std::vector<ByteDecodeTree>(256);
+  DecodeTree runs_;
+  std::uint32_t current_ = 0;
+  std::uint64_t owed_ = 0;
+};
+
+TEST(TreeSampleCode, DecodesArbitraryBitsLikeThePlainOrder) {
+  // Random bits reach what no encoder writes: escapes everywhere, full trees, walks that run off
+  // the data. The decoder that defers its updates must read exactly the same.
+  Rng rng{2024};
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::uint8_t> bytes(16 + rng.below(3000));
+    const std::uint32_t density = rng.below(4);  // sparse bits make zero values and long runs
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(density == 0 ? rng.next() & rng.next() & rng.next() : rng.next());
+    BitReader a(bytes), b(bytes);
+    TreeSampleDecoder deferred;
+    deferred.reset();
+    PlainTreeSampleDecoder plain;
+    std::vector<std::uint8_t> outA(30000, 0xEE), outB(30000, 0xEE);
+    for (std::size_t pos = 0; pos < outA.size();) {
+      const std::size_t n = std::min<std::size_t>(outA.size() - pos, 1 + rng.below(700));
+      const bool okA = deferred.decode(a, outA.data() + pos, n);
+      const bool okB = plain.decode(b, outB.data() + pos, n);
+      ASSERT_EQ(okA, okB) << "call at " << pos;
+      ASSERT_EQ(a.position(), b.position()) << "call at " << pos;
+      if (!okA) break;
+      pos += n;
+    }
+    ASSERT_EQ(outA, outB);
+  }
+}
+
 TEST(ModelSampleCode, ZeroIsAlwaysFollowedByARunLengthEvenWhenItIsZero) {
   // 0, 7: the zero is followed by run length 0, then 7 comes from model 0.
   const std::vector<std::uint8_t> samples = {0, 7};
