@@ -9,6 +9,7 @@ void BasicCodeTree<Code, kIndexed>::clear() {
   slot(kRoot) = {0, kEmptyRootCode};
   for (std::size_t i = kNodes; i < kNodes + kPad; ++i) slot(i) = {kPadWeight, 0};
   parent_[kRoot >> 1] = 0;
+  lastOf_.fill(0);
   free_ = kRoot;
   leafOf_.fill(-1);
 }
@@ -62,6 +63,7 @@ void BasicCodeTree<Code, kIndexed>::add(std::uint32_t value) {
     slot(511).weight = 1;
     place(510, leafCode);
     place(511, static_cast<Code>(kLeafBit | kEscape));
+    lastOf_[1] = 511;
     slot(kRoot).weight = 2;
     place(kRoot, 510);
     free_ = 510;
@@ -70,6 +72,8 @@ void BasicCodeTree<Code, kIndexed>::add(std::uint32_t value) {
   // Node b, the lightest, moves to b - 1 and the new leaf goes to b - 2; b becomes their parent,
   // keeping its own parent, and its weight goes up by one as in an update.
   const auto b = static_cast<std::size_t>(free_);
+  // The new leaf is the only node of weight 1 unless b weighs 1; b - 1 joins the run of b.
+  if (slot(b).weight != 1) lastOf_[1] = static_cast<std::uint16_t>(b - 2);
   slot(b - 1).weight = slot(b).weight;
   place(b - 1, slot(b).code);
   slot(b - 2).weight = 1;
@@ -105,6 +109,7 @@ void BasicCodeTree<Code, kIndexed>::rebuild() {
     if (s == end) {
       slot(kRoot) = {w, static_cast<Code>(i)};
       parent_[i >> 1] = kRoot;
+      trackRuns();
       return;
     }
     std::size_t pos = s;

@@ -126,16 +126,14 @@ class alignas(64) BasicCodeTree {
   }
 
   // The same update one level at a time, for a decoder that runs it alongside other work: raises
-  // node `a` (moved to the end of its run first) and moves `a` to its parent. Returns false once
-  // the root has been raised and the update, with its rebuild, is complete.
+  // node `a` (moved to the end of its run first) and moves `a` to its parent; the root is raised
+  // with its last child. Returns false once the update, with its rebuild, is complete.
   bool updateStep(std::size_t& a) {
-    Slot* const s = &slot(0);
-    const std::uint16_t w = s[a].weight;
-    if (s[a + 1].weight <= w) [[unlikely]] a = exchange(a, w);
-    s[a].weight = static_cast<std::uint16_t>(w + 1);
-    const std::size_t p = parent_[a >> 1];
-    if (p <= a) [[unlikely]] {
-      if (s[kRoot].weight >= kRebuildWeight) rebuild();
+    const std::size_t p = parent_[raise(a) >> 1];
+    if (p == kRoot) [[unlikely]] {
+      Slot& root = slot(kRoot);
+      root.weight = static_cast<std::uint16_t>(root.weight + 1);
+      if (root.weight >= kRebuildWeight) rebuild();
       return false;
     }
     a = p;
@@ -235,6 +233,9 @@ class alignas(64) BasicCodeTree {
   // round goes on past a slot that differs).
   static constexpr std::size_t kPad = 31;
   static constexpr std::uint16_t kPadWeight = 0xFFFF;
+  // Weights below this have the last node of their run in lastOf_; entry kTracked takes the
+  // writes for heavier ones.
+  static constexpr std::uint16_t kTracked = 32;
   // Parent entry written by leaves, which have no children.
   static constexpr std::uint32_t kSparePair = kRoot / 2 + 1;
 
@@ -251,18 +252,46 @@ class alignas(64) BasicCodeTree {
     return m;
   }
 
-  // Raises node n by one and carries the change up to the root, moving each raised node above
-  // the run of nodes of its old weight (the exchange keeps the weights in order).
-  void carryUp(std::size_t n) {
+  // Raises node n (below the root) by one after moving it to the end of its run, and returns the
+  // node's new place. Light nodes, where most exchanges happen and whether one happens is a coin
+  // toss, take the end of the run from lastOf_ and always exchange (with themselves when they are
+  // the end already), without a branch; heavy ones search only when they must.
+  std::size_t raise(std::size_t n) {
     Slot* const s = &slot(0);
-    for (;;) {
-      const std::uint16_t w = s[n].weight;
-      if (s[n + 1].weight <= w) [[unlikely]] n = exchange(n, w);
-      s[n].weight = static_cast<std::uint16_t>(w + 1);
-      // Parents sit above their children; the root's entry holds 0, which ends the walk there.
-      const std::size_t p = parent_[n >> 1];
-      if (p <= n) return;
-      n = p;
+    const std::uint16_t w = s[n].weight;
+    std::size_t m = n;
+    if (w < kTracked) [[likely]] {
+      m = lastOf_[w];
+      const Code code = s[n].code;
+      place(n, s[m].code);
+      place(m, code);
+      // m leaves the run of w, whose end moves down one (or the run is gone, and the entry is
+      // unused until a node reaches w again and sets it). m becomes the end of the run of w + 1
+      // unless that run goes on above it; the root belongs to no run.
+      lastOf_[w] = static_cast<std::uint16_t>(m - 1);
+      const std::size_t up = w + 1u < kTracked ? w + 1u : kTracked;
+      const std::uint32_t keep =
+          0u - static_cast<std::uint32_t>((s[m + 1].weight == w + 1) & (m + 1 != kRoot));
+      lastOf_[up] = static_cast<std::uint16_t>((lastOf_[up] & keep) | (static_cast<std::uint32_t>(m) & ~keep));
+    } else if (s[n + 1].weight <= w) [[unlikely]] {
+      m = exchange(n, w);
+    }
+    s[m].weight = static_cast<std::uint16_t>(w + 1);
+    return m;
+  }
+
+  // Raises node n by one and carries the change up to the root.
+  void carryUp(std::size_t n) {
+    while (n != kRoot) n = parent_[raise(n) >> 1];
+    Slot& root = slot(kRoot);
+    root.weight = static_cast<std::uint16_t>(root.weight + 1);
+  }
+
+  // Sets lastOf_ from the weights, after a rebuild.
+  void trackRuns() {
+    for (auto j = static_cast<std::size_t>(free_); j < kRoot; ++j) {
+      const std::uint16_t w = slot(j).weight;
+      if (w < kTracked && (j + 1 == kRoot || slot(j + 1).weight != w)) lastOf_[w] = static_cast<std::uint16_t>(j);
     }
   }
 
@@ -286,9 +315,11 @@ class alignas(64) BasicCodeTree {
   void rebuild();
 
   std::array<Slot, kLead + kNodes + kPad> slots_;
-  // Parent of the pair of nodes 2k and 2k+1; entry 256 is the root's (0, see carryUp), entry 257
+  // Parent of the pair of nodes 2k and 2k+1; entry 256 is the root's (0, never read), entry 257
   // the spare.
   std::array<std::uint16_t, kSparePair + 1> parent_;
+  // Highest node (below the root) of each weight below kTracked that some node has.
+  std::array<std::uint16_t, kTracked + 1> lastOf_;
   int free_ = kRoot;  // lowest used index
   // Leaf index of each byte value (0-255) and of the escape leaf (slot 256); -1 when absent.
   std::array<std::int16_t, kIndexed ? 257 : 0> leafOf_;

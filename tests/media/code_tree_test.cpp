@@ -221,6 +221,130 @@ TEST(CodeTree, AllShapesOfTheTreeChangeAlike) {
   }
 }
 
+// The tree's rules done the plain way: linear searches, whole weights moved in every exchange.
+struct PlainTree {
+  std::uint16_t weight[513] = {};
+  std::uint16_t parent[513] = {};
+  std::uint32_t code[513] = {};
+  int f = 512;
+  static constexpr std::uint32_t kLeaf = 0x80000000u, kEscape = 0x7FFFFFFFu;
+
+  PlainTree() {
+    code[512] = 0x8000;
+    parent[512] = 0x8000;
+  }
+  bool empty() const { return f == 512; }
+  void put(int pos, std::uint16_t w, std::uint32_t c) {
+    weight[pos] = w;
+    code[pos] = c;
+    if (!(c & kLeaf)) parent[c] = parent[c + 1] = static_cast<std::uint16_t>(pos);
+  }
+  // Carries a raised weight up from node n (its weight already raised).
+  void carry(int n) {
+    while (n < 512) {
+      const std::uint16_t w = weight[n];
+      if (weight[n + 1] < w) {
+        int m = n + 1;
+        while (m + 1 < 512 && weight[m + 1] < w) ++m;
+        const std::uint16_t wm = weight[m];
+        const std::uint32_t cm = code[m], cn = code[n];
+        put(n, wm, cm);
+        put(m, w, cn);
+        n = m;
+      }
+      n = parent[n];
+      ++weight[n];
+    }
+    if (weight[512] >= 0x4000) rebuild();
+  }
+  void update(int n) {
+    ++weight[n];
+    carry(n);
+  }
+  void add(std::uint32_t v) {
+    if (f == 0) {
+      code[code[0] == (kLeaf | kEscape) ? 1 : 0] = kLeaf | v;
+    } else if (f == 512) {
+      put(510, 1, kLeaf | v);
+      put(511, 1, kLeaf | kEscape);
+      parent[510] = parent[511] = 512;
+      put(512, 2, 510);
+      f = 510;
+    } else {
+      const int b = f;
+      put(b - 1, weight[b], code[b]);
+      put(b - 2, 1, kLeaf | v);
+      put(b, static_cast<std::uint16_t>(weight[b] + 1), static_cast<std::uint32_t>(b - 2));
+      f = b - 2;
+      carry(b);
+    }
+  }
+  void rebuild() {
+    std::vector<std::pair<std::uint16_t, std::uint32_t>> list;
+    for (int i = f; i < 512; ++i)
+      if (code[i] & kLeaf) list.emplace_back(static_cast<std::uint16_t>((weight[i] + 1) / 2), code[i]);
+    int i = 514 - 2 * static_cast<int>(list.size());
+    f = i;
+    for (;;) {
+      const auto a = list[0], b = list[1];
+      list.erase(list.begin(), list.begin() + 2);
+      put(i, a.first, a.second);
+      put(i + 1, b.first, b.second);
+      const auto w = static_cast<std::uint16_t>(a.first + b.first);
+      if (list.empty()) {
+        put(512, w, static_cast<std::uint32_t>(i));
+        return;
+      }
+      auto at = std::find_if(list.begin(), list.end(), [w](const auto& e) { return e.first >= w; });
+      list.insert(at, {w, static_cast<std::uint32_t>(i)});
+      i += 2;
+    }
+  }
+  int leafOf(std::uint32_t v) const {
+    for (int i = f; i < 512; ++i)
+      if (code[i] == (kLeaf | v)) return i;
+    return -1;
+  }
+};
+
+TEST(CodeTree, FollowsThePlainRulesStepByStep) {
+  // Skewed, uniform and too many distinct values in turn: long runs of equal weights, rebuilds,
+  // a full tree giving up its lightest leaves. After every value the tree must hold exactly
+  // what the plain rules give.
+  Rng rng{31};
+  CodeTree tree;
+  PlainTree plain;
+  BitWriter sink;
+  int rebuilds = 0, replaced = 0;
+  for (int i = 0; i < 120000; ++i) {
+    const int phase = (i / 20000) % 3;
+    const std::uint32_t v = phase == 0 ? rng.below(4) : phase == 1 ? rng.below(256) : rng.below(300);
+    const std::uint16_t rootBefore = plain.weight[512];
+    const bool fullBefore = plain.f == 0;
+    if (!tree.encode(v, sink)) {
+      if (!plain.empty()) plain.update(plain.leafOf(PlainTree::kEscape));
+      tree.add(v);
+      plain.add(v);
+      replaced += fullBefore;
+    } else {
+      ASSERT_GE(plain.leafOf(v), 0) << "value " << i;
+      plain.update(plain.leafOf(v));
+    }
+    rebuilds += plain.weight[512] < rootBefore;
+    ASSERT_EQ(tree.lowestUsed(), plain.f) << "value " << i;
+    for (int n = plain.f; n <= 512; ++n) {
+      const auto node = tree.node(n);
+      ASSERT_EQ(std::make_tuple(node.weight, node.code), std::make_tuple(plain.weight[n], plain.code[n]))
+          << "node " << n << " after value " << i;
+      if (n < 512) {
+        ASSERT_EQ(node.parent, plain.parent[n]) << "node " << n << " after value " << i;
+      }
+    }
+  }
+  EXPECT_GT(rebuilds, 2);
+  EXPECT_GT(replaced, 100);
+}
+
 TEST(CodeTree, RunSearchesAgreeWithAPlainScan) {
   // lastOfRun reads many weights at once (and lastOfRunPortable does it another way): both must
   // find the node a scan one by one finds, from every node of trees in many states, for both
