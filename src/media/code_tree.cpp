@@ -6,8 +6,9 @@ namespace pendulum::media {
 
 template <typename Code, bool kIndexed>
 void BasicCodeTree<Code, kIndexed>::clear() {
-  slot(kRoot) = {0, kEmptyRootCode};
-  for (std::size_t i = kNodes; i < kNodes + kPad; ++i) slot(i) = {kPadWeight, 0};
+  weight(kRoot) = 0;
+  code(kRoot) = kEmptyRootCode;
+  for (std::size_t i = kNodes; i < kNodes + kPad; ++i) weight(i) = kPadWeight;
   parent_[kRoot >> 1] = 0;
   lastOf_.fill(0);
   free_ = kRoot;
@@ -21,7 +22,7 @@ int BasicCodeTree<Code, kIndexed>::findLeaf(std::uint32_t value) const {
     if (value == kEscape) return leafOf_[256];
   }
   for (int i = free_; i < kRoot; ++i)
-    if (slot(static_cast<std::size_t>(i)).code == (kLeafBit | value)) return i;
+    if (code(static_cast<std::size_t>(i)) == (kLeafBit | value)) return i;
   return -1;
 }
 
@@ -37,7 +38,7 @@ bool BasicCodeTree<Code, kIndexed>::encode(std::uint32_t value, BitWriter& out) 
   for (int n = leaf; n != kRoot && depth < kNodes;) {
     const int p = parent_[static_cast<std::size_t>(n) >> 1];
     path[static_cast<std::size_t>(depth++)] =
-        static_cast<std::uint8_t>(n - static_cast<int>(slot(static_cast<std::size_t>(p)).code));
+        static_cast<std::uint8_t>(n - static_cast<int>(code(static_cast<std::size_t>(p))));
     n = p;
   }
   while (depth > 0) out.bit(path[static_cast<std::size_t>(--depth)]);
@@ -50,21 +51,21 @@ void BasicCodeTree<Code, kIndexed>::add(std::uint32_t value) {
   const auto leafCode = static_cast<Code>(kLeafBit | value);
   if (free_ == 0) {
     // No room: the lightest leaf other than the escape leaf gives up its place.
-    const std::size_t t = slot(0).code == (kLeafBit | kEscape) ? 1 : 0;
+    const std::size_t t = code(0) == (kLeafBit | kEscape) ? 1 : 0;
     if constexpr (kIndexed) {
-      const Code oldValue = slot(t).code & ~kLeafBit;
+      const Code oldValue = code(t) & ~kLeafBit;
       if (oldValue < 256 && leafOf_[oldValue] == static_cast<std::int16_t>(t)) leafOf_[oldValue] = -1;
     }
     place(t, leafCode);
     return;
   }
   if (empty()) {
-    slot(510).weight = 1;
-    slot(511).weight = 1;
+    weight(510) = 1;
+    weight(511) = 1;
     place(510, leafCode);
     place(511, static_cast<Code>(kLeafBit | kEscape));
     lastOf_[1] = 511;
-    slot(kRoot).weight = 2;
+    weight(kRoot) = 2;
     place(kRoot, 510);
     free_ = 510;
     return;
@@ -73,10 +74,10 @@ void BasicCodeTree<Code, kIndexed>::add(std::uint32_t value) {
   // keeping its own parent, and its weight goes up by one as in an update.
   const auto b = static_cast<std::size_t>(free_);
   // The new leaf is the only node of weight 1 unless b weighs 1; b - 1 joins the run of b.
-  if (slot(b).weight != 1) lastOf_[1] = static_cast<std::uint16_t>(b - 2);
-  slot(b - 1).weight = slot(b).weight;
-  place(b - 1, slot(b).code);
-  slot(b - 2).weight = 1;
+  if (weight(b) != 1) lastOf_[1] = static_cast<std::uint16_t>(b - 2);
+  weight(b - 1) = weight(b);
+  place(b - 1, code(b));
+  weight(b - 2) = 1;
   place(b - 2, leafCode);
   place(b, static_cast<Code>(b - 2));
   free_ = static_cast<int>(b) - 2;
@@ -86,10 +87,14 @@ void BasicCodeTree<Code, kIndexed>::add(std::uint32_t value) {
 template <typename Code, bool kIndexed>
 void BasicCodeTree<Code, kIndexed>::rebuild() {
   // Halve the leaves and list them in index order.
+  struct Slot {
+    std::uint16_t weight;
+    Code code;
+  };
   std::array<Slot, kNodes> list;
   std::size_t end = 0;
   for (auto i = static_cast<std::size_t>(free_); i < kRoot; ++i) {
-    if (slot(i).code & kLeafBit) list[end++] = {static_cast<std::uint16_t>((slot(i).weight + 1) / 2), slot(i).code};
+    if (code(i) & kLeafBit) list[end++] = {static_cast<std::uint16_t>((weight(i) + 1) / 2), code(i)};
   }
   if (end < 2) return;
 
@@ -100,14 +105,15 @@ void BasicCodeTree<Code, kIndexed>::rebuild() {
   free_ = static_cast<int>(i);
   for (;;) {
     const Slot a = list[s], b = list[s + 1];
-    slot(i).weight = a.weight;
+    weight(i) = a.weight;
     place(i, a.code);
-    slot(i + 1).weight = b.weight;
+    weight(i + 1) = b.weight;
     place(i + 1, b.code);
     const auto w = static_cast<std::uint16_t>(a.weight + b.weight);
     s += 2;
     if (s == end) {
-      slot(kRoot) = {w, static_cast<Code>(i)};
+      weight(kRoot) = w;
+      code(kRoot) = static_cast<Code>(i);
       parent_[i >> 1] = kRoot;
       trackRuns();
       return;

@@ -11,8 +11,10 @@
 //                   256 trees in use at once, and the smaller they are, the more of them stay in
 //                   the processor's caches.
 //
-// Layout: each node keeps its weight next to its code, so the update finds the weights in the
-// lines the walk down has just read, and the root shares its cache line with the heaviest nodes.
+// Layout: codes and weights live in separate arrays. The walk down reads only codes, a chain of
+// dependent loads that sets the decoder's pace, so packing them tightly (32 or 16 to a cache line)
+// makes it touch fewer lines; the weights are read by the update, off that chain. The root is the
+// last code of its cache line, sharing it with the heaviest nodes.
 // Siblings always sit at an even index and the next one, and parents belong to positions, so one
 // parent entry serves both nodes of a pair. The decoding walk and the update are inline, for the
 // sample decoders' loops.
@@ -65,14 +67,20 @@ class alignas(64) BasicCodeTree {
     // with the top bit set). The test c + 1 < n finds the leaf and also stops the walk on a
     // damaged tree; an empty tree's root code stops it at once. The bits come from a window of at
     // least 32, with a marker bit below them that counts the steps.
-    const Slot* const s = &slot(0);
+    const Code* const s = &code(0);
     std::uint64_t n = kRoot;
-    std::uint64_t c = s[kRoot].code;
+    std::uint64_t c = s[kRoot];
     std::uint64_t bits = in.window() | 1;
     while (c + 1 < n) {
       n = c + (bits >> 63);
       bits <<= 1;
-      c = s[n].code;
+      c = s[n];
+      // The update after the walk climbs this path and reads the weights and parents kept
+      // apart from the codes: start loading them now, off the chain of dependent loads.
+#if defined(__GNUC__)
+      __builtin_prefetch(&weight(n));
+      __builtin_prefetch(&parent_[n >> 1]);
+#endif
       step();
     }
     const int depth = std::countr_zero(bits);
@@ -81,10 +89,10 @@ class alignas(64) BasicCodeTree {
     } else {
       // Deeper than the window: again, bit by bit.
       n = kRoot;
-      c = s[kRoot].code;
+      c = s[kRoot];
       while (c + 1 < n) {
         n = c + in.bit();
-        c = s[n].code;
+        c = s[n];
       }
     }
     if (!(c & kLeafBit)) [[unlikely]] {
@@ -95,7 +103,7 @@ class alignas(64) BasicCodeTree {
   }
   // The value of the leaf at index `leaf` (kEscape for the escape leaf).
   std::uint32_t valueAt(int leaf) const {
-    return static_cast<std::uint32_t>(slot(static_cast<std::size_t>(leaf)).code & ~kLeafBit);
+    return static_cast<std::uint32_t>(code(static_cast<std::size_t>(leaf)) & ~kLeafBit);
   }
 
   // Walks from the root with bits from `in` and updates the tree from the leaf reached. Returns
@@ -122,7 +130,7 @@ class alignas(64) BasicCodeTree {
   // when the root weight reaches kRebuildWeight.
   void update(int n) {
     carryUp(static_cast<std::size_t>(n));
-    if (slot(kRoot).weight >= kRebuildWeight) rebuild();
+    if (weight(kRoot) >= kRebuildWeight) rebuild();
   }
 
   // The same update one level at a time, for a decoder that runs it alongside other work: raises
@@ -131,9 +139,9 @@ class alignas(64) BasicCodeTree {
   bool updateStep(std::size_t& a) {
     const std::size_t p = parent_[raise(a) >> 1];
     if (p == kRoot) [[unlikely]] {
-      Slot& root = slot(kRoot);
-      root.weight = static_cast<std::uint16_t>(root.weight + 1);
-      if (root.weight >= kRebuildWeight) rebuild();
+      std::uint16_t& root = weight(kRoot);
+      root = static_cast<std::uint16_t>(root + 1);
+      if (root >= kRebuildWeight) rebuild();
       return false;
     }
     a = p;
@@ -144,18 +152,20 @@ class alignas(64) BasicCodeTree {
     }
   }
 
-  // Starts loading the root's cache line and the one below it, ahead of a walk.
+  // Starts loading, ahead of a walk, the cache line of codes with the root and the one below it,
+  // and the line of the heaviest nodes' weights, which every update ends in.
   void prefetch() const {
 #if defined(__GNUC__)
-    __builtin_prefetch(&slot(kRoot));
-    __builtin_prefetch(&slot(kRoot - kSlotsPerLine));
+    __builtin_prefetch(&code(kRoot));
+    __builtin_prefetch(&code(kRoot - kCodesPerLine));
+    __builtin_prefetch(&weight(kRoot));
 #endif
   }
 
   // Inspection, for tests and the encoder.
   Node node(int i) const {
     const auto k = static_cast<std::size_t>(i);
-    return {slot(k).weight, i == kRoot ? kNoParent : parent_[k >> 1], slot(k).code};
+    return {weight(k), i == kRoot ? kNoParent : parent_[k >> 1], code(k)};
   }
   int lowestUsed() const { return free_; }
   // Index of the leaf holding `value` (kEscape for the escape leaf), or -1. Without the value
@@ -169,25 +179,20 @@ class alignas(64) BasicCodeTree {
   // costs a mispredicted branch). Both give the same index.
   int lastOfRun(int n, std::uint16_t w) const {
 #if defined(__SSE2__)
-    // Each 32-bit lane holds a weight in its low half, and a code or padding in the rest.
-    constexpr int kLanesPerSlot = static_cast<int>(sizeof(Slot) / 4);
-    const __m128i weights = kLanesPerSlot == 1 ? _mm_set1_epi32(0xFFFF) : _mm_set1_epi64x(0xFFFF);
-    const __m128i pattern = kLanesPerSlot == 1 ? _mm_set1_epi32(w) : _mm_set1_epi64x(w);
+    const __m128i pattern = _mm_set1_epi16(static_cast<short>(w));
     auto j = static_cast<std::size_t>(n);
     for (;;) {
-      const auto* p = reinterpret_cast<const __m128i*>(&slot(j));
+      const auto* p = reinterpret_cast<const __m128i*>(&weight(j));
+      // The byte mask gives two bits per weight; halving the bit index is cheaper than packing.
       auto equal = [&](int k) {
-        const __m128i lanes = _mm_and_si128(_mm_loadu_si128(p + k), weights);
-        return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(lanes, pattern)));
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(p + k), pattern)));
       };
-      const unsigned same = static_cast<unsigned>(equal(0) | equal(1) << 4 | equal(2) << 8 | equal(3) << 12 |
-                                                  equal(4) << 16 | equal(5) << 20 | equal(6) << 24) |
-                            static_cast<unsigned>(equal(7)) << 28;
-      if (same != 0xFFFFFFFFu) {
-        const int last = static_cast<int>(j) + std::countr_zero(~same) / kLanesPerSlot - 1;
+      const std::uint64_t same = (equal(0) | equal(1) << 16) | std::uint64_t{equal(2) | equal(3) << 16} << 32;
+      if (same != ~std::uint64_t{0}) {
+        const int last = static_cast<int>(j) + std::countr_zero(~same) / 2 - 1;
         return last < kRoot ? last : kRoot - 1;
       }
-      j += static_cast<std::size_t>(32 / kLanesPerSlot);
+      j += 32;
     }
 #else
     return lastOfRunPortable(n, w);
@@ -195,42 +200,34 @@ class alignas(64) BasicCodeTree {
   }
   int lastOfRunPortable(int n, std::uint16_t w) const {
     constexpr bool kLittle = std::endian::native == std::endian::little;
-    // Each 64-bit word holds two slots or one; keep only the weight lanes. A lane differs from w
-    // when its xor with w is non-zero, which the sum carries into the lane's top bit without
-    // crossing into the next lane.
-    constexpr bool kTwo = sizeof(Slot) == 4;
-    constexpr std::uint64_t kWeights = kTwo ? (kLittle ? 0x0000FFFF0000FFFFu : 0xFFFF0000FFFF0000u)
-                                            : (kLittle ? 0x000000000000FFFFu : 0xFFFF000000000000u);
-    constexpr std::uint64_t kLow = kWeights & 0x7FFF7FFF7FFF7FFFu, kHigh = kWeights & 0x8000800080008000u;
-    constexpr int kPerWord = kTwo ? 2 : 1;
-    constexpr int kLaneBits = 64 / kPerWord;
-    const std::uint64_t pattern = w * 0x0001000100010001u & kWeights;
+    // A lane differs from w when its xor with w is non-zero, which the sum carries into the lane's
+    // top bit without crossing into the next lane.
+    constexpr std::uint64_t kLow = 0x7FFF7FFF7FFF7FFFu, kHigh = 0x8000800080008000u;
+    const std::uint64_t pattern = w * 0x0001000100010001u;
     auto j = static_cast<std::size_t>(n);
     for (;;) {
       std::uint64_t word;
-      std::memcpy(&word, &slot(j), sizeof word);
-      const std::uint64_t x = (word & kWeights) ^ pattern;
+      std::memcpy(&word, &weight(j), sizeof word);
+      const std::uint64_t x = word ^ pattern;
       const std::uint64_t differs = (((x & kLow) + kLow) | x) & kHigh;
       if (differs != 0) {
-        const int lane = (kLittle ? std::countr_zero(differs) : std::countl_zero(differs)) / kLaneBits;
+        const int lane = (kLittle ? std::countr_zero(differs) : std::countl_zero(differs)) / 16;
         const int last = static_cast<int>(j) + lane - 1;
         return last < kRoot ? last : kRoot - 1;
       }
-      j += static_cast<std::size_t>(kPerWord);
+      j += 4;
     }
   }
 
  private:
-  struct Slot {
-    std::uint16_t weight;
-    Code code;
-  };
-  static constexpr std::size_t kSlotsPerLine = 64 / sizeof(Slot);
-  // Slots before node 0, so that the root is the last slot of its cache line.
-  static constexpr std::size_t kLead = kSlotsPerLine - 1;
-  // Slots after the root. Their weight is never a real one, so run searches stop there, and there
-  // are enough for a search's last 128-byte read (a search starts at or below the root, and no
-  // round goes on past a slot that differs).
+  static constexpr std::size_t kCodesPerLine = 64 / sizeof(Code);
+  // Codes before node 0, so that the root is the last code of its cache line.
+  static constexpr std::size_t kLead = kCodesPerLine - 1;
+  // Weights before node 0 (the root ends a cache line of weights too), and after the root. Those
+  // after it are never a real weight, so run searches stop there, and there are enough for a
+  // search's last 64-byte read (a search starts at or below the root, and no round goes on past a
+  // weight that differs).
+  static constexpr std::size_t kWeightLead = 31;
   static constexpr std::size_t kPad = 31;
   static constexpr std::uint16_t kPadWeight = 0xFFFF;
   // Weights below this have the last node of their run in lastOf_; entry kTracked takes the
@@ -239,16 +236,18 @@ class alignas(64) BasicCodeTree {
   // Parent entry written by leaves, which have no children.
   static constexpr std::uint32_t kSparePair = kRoot / 2 + 1;
 
-  Slot& slot(std::size_t i) { return slots_[kLead + i]; }
-  const Slot& slot(std::size_t i) const { return slots_[kLead + i]; }
+  Code& code(std::size_t i) { return codes_[kLead + i]; }
+  const Code& code(std::size_t i) const { return codes_[kLead + i]; }
+  std::uint16_t& weight(std::size_t i) { return weights_[kWeightLead + i]; }
+  const std::uint16_t& weight(std::size_t i) const { return weights_[kWeightLead + i]; }
 
   // Node n, of weight w, is about to go up by one while node n + 1 weighs w too: n changes place
   // with the last node of that run, where the raised weight keeps the order. Returns that node.
   std::size_t exchange(std::size_t n, std::uint16_t w) {
     const auto m = static_cast<std::size_t>(lastOfRun(static_cast<int>(n) + 1, w));
-    const Code code = slot(n).code;
-    place(n, slot(m).code);
-    place(m, code);
+    const Code c = code(n);
+    place(n, code(m));
+    place(m, c);
     return m;
   }
 
@@ -257,53 +256,53 @@ class alignas(64) BasicCodeTree {
   // toss, take the end of the run from lastOf_ and always exchange (with themselves when they are
   // the end already), without a branch; heavy ones search only when they must.
   std::size_t raise(std::size_t n) {
-    Slot* const s = &slot(0);
-    const std::uint16_t w = s[n].weight;
+    Code* const s = &code(0);
+    std::uint16_t* const ws = &weight(0);
+    const std::uint16_t w = ws[n];
     std::size_t m = n;
     if (w < kTracked) [[likely]] {
       m = lastOf_[w];
-      const Code code = s[n].code;
-      place(n, s[m].code);
-      place(m, code);
+      const Code c = s[n];
+      place(n, s[m]);
+      place(m, c);
       // m leaves the run of w, whose end moves down one (or the run is gone, and the entry is
       // unused until a node reaches w again and sets it). m becomes the end of the run of w + 1
       // unless that run goes on above it; the root belongs to no run.
       lastOf_[w] = static_cast<std::uint16_t>(m - 1);
       const std::size_t up = w + 1u < kTracked ? w + 1u : kTracked;
       const std::uint32_t keep =
-          0u - static_cast<std::uint32_t>((s[m + 1].weight == w + 1) & (m + 1 != kRoot));
+          0u - static_cast<std::uint32_t>((ws[m + 1] == w + 1) & (m + 1 != kRoot));
       lastOf_[up] = static_cast<std::uint16_t>((lastOf_[up] & keep) | (static_cast<std::uint32_t>(m) & ~keep));
-    } else if (s[n + 1].weight <= w) [[unlikely]] {
+    } else if (ws[n + 1] <= w) [[unlikely]] {
       m = exchange(n, w);
     }
-    s[m].weight = static_cast<std::uint16_t>(w + 1);
+    ws[m] = static_cast<std::uint16_t>(w + 1);
     return m;
   }
 
   // Raises node n by one and carries the change up to the root.
   void carryUp(std::size_t n) {
     while (n != kRoot) n = parent_[raise(n) >> 1];
-    Slot& root = slot(kRoot);
-    root.weight = static_cast<std::uint16_t>(root.weight + 1);
+    weight(kRoot) = static_cast<std::uint16_t>(weight(kRoot) + 1);
   }
 
   // Sets lastOf_ from the weights, after a rebuild.
   void trackRuns() {
     for (auto j = static_cast<std::size_t>(free_); j < kRoot; ++j) {
-      const std::uint16_t w = slot(j).weight;
-      if (w < kTracked && (j + 1 == kRoot || slot(j + 1).weight != w)) lastOf_[w] = static_cast<std::uint16_t>(j);
+      const std::uint16_t w = weight(j);
+      if (w < kTracked && (j + 1 == kRoot || weight(j + 1) != w)) lastOf_[w] = static_cast<std::uint16_t>(j);
     }
   }
 
-  // Puts `code` at node `pos`: the children of an internal node get `pos` as their parent (a leaf
+  // Puts code `c` at node `pos`: the children of an internal node get `pos` as their parent (a leaf
   // writes into the spare entry instead, without a branch), and the value table follows leaves.
-  void place(std::size_t pos, Code code) {
-    slot(pos).code = code;
-    const std::uint32_t inner = 0u - static_cast<std::uint32_t>(code < static_cast<Code>(kRoot));
-    parent_[((static_cast<std::uint32_t>(code) >> 1) & inner) | (kSparePair & ~inner)] = static_cast<std::uint16_t>(pos);
+  void place(std::size_t pos, Code c) {
+    code(pos) = c;
+    const std::uint32_t inner = 0u - static_cast<std::uint32_t>(c < static_cast<Code>(kRoot));
+    parent_[((static_cast<std::uint32_t>(c) >> 1) & inner) | (kSparePair & ~inner)] = static_cast<std::uint16_t>(pos);
     if constexpr (kIndexed) {
-      if (code & kLeafBit) {
-        const Code v = code & ~kLeafBit;
+      if (c & kLeafBit) {
+        const Code v = c & ~kLeafBit;
         if (v < 256) {
           leafOf_[v] = static_cast<std::int16_t>(pos);
         } else if (v == kEscape) {
@@ -314,7 +313,8 @@ class alignas(64) BasicCodeTree {
   }
   void rebuild();
 
-  std::array<Slot, kLead + kNodes + kPad> slots_;
+  alignas(64) std::array<Code, kLead + kNodes> codes_;
+  alignas(64) std::array<std::uint16_t, kWeightLead + kNodes + kPad> weights_;
   // Parent of the pair of nodes 2k and 2k+1; entry 256 is the root's (0, never read), entry 257
   // the spare.
   std::array<std::uint16_t, kSparePair + 1> parent_;
