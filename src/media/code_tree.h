@@ -133,7 +133,8 @@ class alignas(64) BasicCodeTree {
     if (weight(kRoot) >= kRebuildWeight) rebuild();
   }
 
-  // The same update one level at a time, for a decoder that runs it alongside other work: raises
+  // The same update one level at a time (update() finishes one begun this way), for a decoder that
+  // runs it alongside other work: raises
   // node `a` (moved to the end of its run first) and moves `a` to its parent; the root is raised
   // with its last child. Returns false once the update, with its rebuild, is complete.
   bool updateStep(std::size_t& a) {
@@ -146,10 +147,6 @@ class alignas(64) BasicCodeTree {
     }
     a = p;
     return true;
-  }
-  void finishUpdate(std::size_t a) {
-    while (updateStep(a)) {
-    }
   }
 
   // Starts loading, ahead of a walk, the cache line of codes with the root and the one below it,

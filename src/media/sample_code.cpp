@@ -136,7 +136,7 @@ bool TreeSampleDecoder::decode(BitReader& in, std::uint8_t* out, std::size_t n) 
   };
   Owed older, newer;
   const auto finish = [](Owed& o) {
-    o.tree->finishUpdate(o.node);
+    o.tree->update(static_cast<int>(o.node));
     o.tree = nullptr;
   };
   while (i < n) {

@@ -4,13 +4,13 @@
 //   pendulum-eri encode IN.png OUT.eri [--arch -1|-4|-16] [--block-degree N]
 //   pendulum-eri decode IN.eri OUT.png
 //   pendulum-eri info FILE.eri
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/cli.h"
 #include "common/file_io.h"
 #include "common/png_io.h"
 #include "media/eri.h"
@@ -44,12 +44,6 @@ bool parseInt(std::string_view s, int& out) {
   return true;
 }
 
-std::string hex(std::uint32_t v) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%08X", v);
-  return buf;
-}
-
 const char* layoutName(media::PixelLayout l) {
   switch (l) {
     case media::PixelLayout::Indexed8: return "8-bit palette";
@@ -59,13 +53,6 @@ const char* layoutName(media::PixelLayout l) {
     case media::PixelLayout::Bgra32: return "32-bit BGRA";
   }
   return "?";
-}
-
-// Prints the decoder's failure text (and the container reader's own message) and fails.
-int decodeFailure(const media::EriResult& r) {
-  std::cerr << r.error << "\n";
-  if (!r.detail.empty()) std::cerr << r.detail << "\n";
-  return 1;
 }
 
 int encode(const std::vector<std::string_view>& args) {
@@ -101,7 +88,7 @@ int decode(const std::vector<std::string_view>& args) {
   std::string error;
   if (!tools::readFile(std::string(args[0]), eri, error)) return fail(error);
   media::EriResult r = media::decodeEri(eri);
-  if (!r.ok()) return decodeFailure(r);
+  if (!r.ok()) return tools::printFailure(r.error, r.detail);
   std::vector<std::uint8_t> png;
   if (!tools::encodePng(r.picture, png, error)) return fail(error);
   if (!tools::writeFile(std::string(args[1]), png, error)) return fail(error);
@@ -115,17 +102,17 @@ int info(const std::vector<std::string_view>& args) {
   if (!tools::readFile(std::string(args[0]), eri, error)) return fail(error);
   media::EriResult r = media::inspectEri(eri);
   const media::FileHeader& h = r.header;
-  std::cout << "file version: " << hex(h.fileVersion) << "\n";
+  std::cout << "file version: " << tools::hexWord(h.fileVersion) << "\n";
   if (h.image) {
     const media::ImageInfo& i = *h.image;
-    std::cout << "image version: " << hex(i.version) << "\n"
-              << "transformation: " << hex(i.transformation) << "\n"
+    std::cout << "image version: " << tools::hexWord(i.version) << "\n"
+              << "transformation: " << tools::hexWord(i.transformation) << "\n"
               << "architecture: " << i.architecture << "\n"
-              << "format type: " << hex(i.formatType) << "\n"
+              << "format type: " << tools::hexWord(i.formatType) << "\n"
               << "width: " << i.width << "\n"
               << "height: " << i.height << "\n"
               << "bits per pixel: " << i.bitsPerPixel << "\n"
-              << "sampling: " << hex(i.samplingFlags) << "\n"
+              << "sampling: " << tools::hexWord(i.samplingFlags) << "\n"
               << "blocking degree: " << i.blockingDegree << "\n";
   }
   if (h.sound) std::cout << "sound information: yes\n";

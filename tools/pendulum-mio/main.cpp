@@ -4,13 +4,13 @@
 //   pendulum-mio encode IN.wav OUT.mio [--rewind-point N]
 //   pendulum-mio decode IN.mio OUT.wav
 //   pendulum-mio info FILE.mio
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/cli.h"
 #include "common/file_io.h"
 #include "common/wav_io.h"
 #include "media/mio.h"
@@ -32,18 +32,6 @@ int usage() {
 
 int fail(const std::string& message) {
   std::cerr << "pendulum-mio: " << message << "\n";
-  return 1;
-}
-
-std::string hex(std::uint32_t v) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%08X", v);
-  return buf;
-}
-
-int failure(const std::string& text, const std::string& detail) {
-  std::cerr << text << "\n";
-  if (!detail.empty()) std::cerr << detail << "\n";
   return 1;
 }
 
@@ -84,9 +72,9 @@ int decode(const std::vector<std::string_view>& args) {
   std::string error;
   if (!tools::readFile(std::string(args[0]), bytes, error)) return fail(error);
   media::MioFile file = media::MioFile::open(std::move(bytes));
-  if (!file.ok()) return failure(file.error(), file.detail());
+  if (!file.ok()) return tools::printFailure(file.error(), file.detail());
   auto result = file.decodeAll();
-  if (!result.ok()) return failure(result.error, {});
+  if (!result.ok()) return tools::printFailure(result.error, {});
   if (!tools::writeFile(std::string(args[1]), tools::encodeWav(result.pcm), error)) return fail(error);
   return 0;
 }
@@ -98,11 +86,11 @@ int info(const std::vector<std::string_view>& args) {
   if (!tools::readFile(std::string(args[0]), bytes, error)) return fail(error);
   media::MioFile file = media::MioFile::open(std::move(bytes));
   const media::FileHeader& h = file.header();
-  std::cout << "file version: " << hex(h.fileVersion) << "\n";
+  std::cout << "file version: " << tools::hexWord(h.fileVersion) << "\n";
   if (h.sound) {
     const media::SoundInfo& s = *h.sound;
-    std::cout << "sound version: " << hex(s.version) << "\n"
-              << "transformation: " << hex(s.transformation) << "\n"
+    std::cout << "sound version: " << tools::hexWord(s.version) << "\n"
+              << "transformation: " << tools::hexWord(s.transformation) << "\n"
               << "architecture: " << s.architecture << "\n"
               << "channels: " << s.channels << "\n"
               << "sample rate: " << s.sampleRate << "\n"
