@@ -4,8 +4,10 @@
 // libpng decoding the same picture stored as PNG; prints each ratio to libpng and whether the
 // decode fits in one 16 ms tick.
 // MIO: ten seconds of 44.1 kHz 16-bit stereo decoded whole, for synthetic game music and for a
-// harder signal under steady broadband noise; prints samples per second and the real-time factor.
-// Verdicts use CPU time, which other processes on a shared machine do not inflate; wall-clock
+// harder signal under steady broadband noise; prints samples per second and the real-time factor,
+// decoded as the game does (the stretches between restart blocks spread over the cores, judged by
+// wall time) and on one thread (CPU time).
+// The ERI verdicts use CPU time, which other processes on a shared machine do not inflate; wall-clock
 // times are printed beside them.
 #include <benchmark/benchmark.h>
 #include <png.h>
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "media/eri.h"
@@ -178,6 +181,11 @@ struct Fixtures {
   }
 };
 
+std::size_t restartBlocks(const std::vector<std::uint8_t>& file) {
+  const auto& blocks = MioFile::open(file).blocks();
+  return static_cast<std::size_t>(std::count_if(blocks.begin(), blocks.end(), [](const MioBlock& b) { return b.restart; }));
+}
+
 Fixtures& fixtures() {
   static Fixtures f;
   return f;
@@ -209,18 +217,22 @@ void BM_PngDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_PngDecode)->Unit(benchmark::kMillisecond);
 
-void BM_MioDecode(benchmark::State& state, bool noisy) {
+// `threads` 0 decodes as the game does, the stretches between restarts spread over the cores;
+// 1 keeps to one thread, whose CPU time is then the decoder's own cost.
+void BM_MioDecode(benchmark::State& state, bool noisy, unsigned threads) {
   const auto& file = noisy ? fixtures().mioNoisy : fixtures().mioMusic;
   for (auto _ : state) {
     MioFile f = MioFile::open(file);
-    auto r = f.decodeAll();
+    auto r = f.decodeAll(threads);
     benchmark::DoNotOptimize(r.pcm.bytes.data());
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kSoundFrames);
   state.counters["file_bytes"] = static_cast<double>(file.size());
 }
-BENCHMARK_CAPTURE(BM_MioDecode, music, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_MioDecode, noisy, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MioDecode, music, false, 0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_MioDecode, noisy, true, 0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_MioDecode, music_one_thread, false, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MioDecode, noisy_one_thread, true, 1)->Unit(benchmark::kMillisecond);
 
 struct Times {
   double cpu = 0;   // milliseconds per iteration
@@ -265,16 +277,25 @@ int main(int argc, char** argv) {
     std::printf("\n");
   }
   const char* names[] = {"music", "noisy"};
+  const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, MioFile::kMaxDecodeThreads);
   for (int k = 0; k < 2; ++k) {
-    const auto it = ms.find(std::string("BM_MioDecode/") + names[k]);
-    if (it == ms.end()) continue;
-    const double framesPerSecond = kSoundFrames / (it->second.cpu / 1000.0);
-    const double realTime = framesPerSecond / kSoundRate;
     const auto& file = k == 0 ? fixtures().mioMusic : fixtures().mioNoisy;
-    std::printf("MIO %s, 10 s of 44.1 kHz 16-bit stereo (%zu bytes, %.0f%% of the PCM): %.3f ms (%.3f ms), "
-                "%.0f samples per second per channel, %.0f x real time (%s 200 x)\n",
-                names[k], file.size(), 100.0 * file.size() / (kSoundFrames * 4.0), it->second.cpu, it->second.wall,
-                framesPerSecond, realTime, realTime >= 200 ? "at least" : "BELOW");
+    const auto spread = ms.find(std::string("BM_MioDecode/") + names[k] + "/real_time");
+    const auto one = ms.find(std::string("BM_MioDecode/") + names[k] + "_one_thread");
+    std::printf("MIO %s, 10 s of 44.1 kHz 16-bit stereo (%zu bytes, %.0f%% of the PCM, %zu restart blocks):\n", names[k],
+                file.size(), 100.0 * file.size() / (kSoundFrames * 4.0), restartBlocks(file));
+    // Frames per second of the given time, and that as a multiple of real time.
+    const auto rate = [](double milliseconds) { return kSoundFrames / (milliseconds / 1000.0); };
+    if (spread != ms.end()) {
+      const double realTime = rate(spread->second.wall) / kSoundRate;
+      std::printf("  as the game decodes it (up to %u threads): %.3f ms wall time, %.0f samples per second per "
+                  "channel, %.0f x real time (%s 200 x)\n",
+                  cores, spread->second.wall, rate(spread->second.wall), realTime, realTime >= 200 ? "at least" : "BELOW");
+    }
+    if (one != ms.end())
+      std::printf("  on one thread: %.3f ms CPU time (%.3f ms wall), %.0f samples per second per channel, %.0f x real "
+                  "time\n",
+                  one->second.cpu, one->second.wall, rate(one->second.cpu), rate(one->second.cpu) / kSoundRate);
   }
   return allFit ? 0 : 1;
 }

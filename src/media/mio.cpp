@@ -1,7 +1,10 @@
 #include "media/mio.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "media/bit_stream.h"
 #include "media/messages.h"
@@ -217,7 +220,7 @@ std::uint64_t MioFile::loopStart() const {
   return rp < sampleCount() ? rp : 0;
 }
 
-MioFile::DecodeResult MioFile::decodeAll() const {
+MioFile::DecodeResult MioFile::decodeAll(unsigned threads) const {
   DecodeResult res;
   if (!ok()) {
     res.error = error();
@@ -235,16 +238,53 @@ MioFile::DecodeResult MioFile::decodeAll() const {
   }
   try {
     res.pcm.bytes.assign(static_cast<std::size_t>(total * frameBytes), s.bitsPerSample == 8 ? 0x80 : 0);
-    SoundBlockDecoder decoder;
+    // A block with the restart flag needs nothing from the blocks before it, so the stretches
+    // from one restart to the next are decoded independently, several at once when the sound has
+    // more than one. Each writes only its own blocks' frames.
+    std::vector<std::size_t> stretch;  // first block of each stretch, then the end
+    std::size_t used = 0;
     for (const MioBlock& b : blocks()) {
-      if (b.start >= total) break;
-      const std::uint64_t frames = std::min<std::uint64_t>(b.samples, total - b.start);
-      if (!decoder.decode(b, s.channels, s.bitsPerSample, limits().maxPcmBytes,
-                          res.pcm.bytes.data() + b.start * frameBytes, static_cast<std::size_t>(frames))) {
-        res.error = kMsgSoundNoData;
-        res.pcm.bytes.clear();
-        return res;
+      if (b.start >= total) break;  // blocks beyond the sample count are dropped
+      if (used == 0 || b.restart) stretch.push_back(used);
+      ++used;
+    }
+    stretch.push_back(used);
+    const std::size_t stretches = stretch.size() - 1;
+    std::atomic<std::size_t> nextStretch{0};
+    std::atomic<bool> failed{false};
+    const auto work = [&]() noexcept {
+      try {
+        SoundBlockDecoder decoder;
+        for (std::size_t k = nextStretch++; k < stretches && !failed; k = nextStretch++) {
+          for (std::size_t i = stretch[k]; i < stretch[k + 1]; ++i) {
+            const MioBlock& b = blocks()[i];
+            const std::uint64_t frames = std::min<std::uint64_t>(b.samples, total - b.start);
+            if (!decoder.decode(b, s.channels, s.bitsPerSample, limits().maxPcmBytes,
+                                res.pcm.bytes.data() + b.start * frameBytes, static_cast<std::size_t>(frames))) {
+              failed = true;
+              return;
+            }
+          }
+        }
+      } catch (...) {  // out of memory for a decoder's trees or block buffer
+        failed = true;
       }
+    };
+    if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxDecodeThreads);
+    std::vector<std::jthread> helpers;
+    helpers.reserve(std::min<std::size_t>(threads, stretches));
+    for (std::size_t i = 1; i < std::min<std::size_t>(threads, stretches); ++i) {
+      try {
+        helpers.emplace_back(work);
+      } catch (const std::system_error&) {
+        break;  // no more threads to be had: the ones running share the work
+      }
+    }
+    work();
+    for (auto& h : helpers) h.join();
+    if (failed) {
+      res.error = kMsgSoundNoData;
+      res.pcm.bytes.clear();
     }
   } catch (const std::bad_alloc&) {
     res.error = kMsgSoundNoData;

@@ -84,8 +84,11 @@ class MioFile {
     bool ok() const { return error.empty(); }
   };
   // Decodes every block into one buffer of sampleCount() frames (silence where the blocks end
-  // early, blocks beyond it dropped).
-  DecodeResult decodeAll() const;
+  // early, blocks beyond it dropped). The stretches of blocks between restart flags do not depend
+  // on each other; a sound with several is decoded on up to `threads` threads at once (0: one per
+  // processor core, at most kMaxDecodeThreads).
+  static constexpr unsigned kMaxDecodeThreads = 4;
+  DecodeResult decodeAll(unsigned threads = 0) const;
 
  private:
   struct Data {

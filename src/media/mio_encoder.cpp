@@ -61,10 +61,12 @@ std::vector<std::uint8_t> encodeMio(const Pcm& pcm, const MioEncodeOptions& o) {
     bool restart;
   };
   std::vector<Cut> cuts;
+  std::uint64_t lastRestart = 0;
   for (std::uint64_t pos = 0; pos < total;) {
     std::uint64_t end = std::min<std::uint64_t>(total, pos + o.blockSamples);
-    bool restart = cuts.empty() || o.restartEveryBlock;
-    if (o.rewindPoint && pos == *o.rewindPoint) restart = true;
+    bool restart = cuts.empty() || o.restartEveryBlock || (o.rewindPoint && pos == *o.rewindPoint) ||
+                   (o.restartInterval != 0 && pos - lastRestart >= o.restartInterval);
+    if (restart) lastRestart = pos;
     if (o.rewindPoint && pos < *o.rewindPoint && *o.rewindPoint < end) end = *o.rewindPoint;
     cuts.push_back({pos, static_cast<std::size_t>(end - pos), restart});
     pos = end;

@@ -17,6 +17,11 @@ struct MioEncodeOptions {
   // looping stream can jump to it without decoding from the start.
   std::optional<std::uint32_t> rewindPoint;
   bool restartEveryBlock = false;
+  // A block with the restart flag comes at least this many samples after the last one (0: only
+  // the first block and the one at the rewind point). Nothing before a restart is needed to
+  // decode from it: a stream seeks to it at once, and a sound decoded whole spreads the stretches
+  // between restarts over the processor's cores. The default costs about 2 % in size.
+  std::uint32_t restartInterval = 65536;
 };
 
 class MioEncodeError : public std::runtime_error {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,64 @@ TEST(MioRoundTrip, ExactSamplesForEveryFormatAndBlocking) {
       EXPECT_LT(file.size(), src.bytes.size());
     }
   }
+}
+
+TEST(MioRoundTrip, RestartBlocksComeAtTheIntervalAndTheirStretchesDecodeOnAnyThreadCount) {
+  struct Case {
+    std::uint32_t interval;
+    std::optional<std::uint32_t> rewind;
+    std::vector<std::uint64_t> restarts;  // first samples of the restart blocks
+  } cases[] = {
+      {0, std::nullopt, {0}},
+      {2500, std::nullopt, {0, 3000, 6000, 9000}},
+      {3000, std::nullopt, {0, 3000, 6000, 9000}},
+      {1, std::nullopt, {0, 1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000}},
+      // The rewind point restarts too, and the interval counts on from there.
+      {3000, 4500, {0, 3000, 4500, 7500}},
+  };
+  Pcm src = testSound(2, 16, 10000, 21);
+  for (const auto& c : cases) {
+    SCOPED_TRACE("interval " + std::to_string(c.interval));
+    MioEncodeOptions o;
+    o.blockSamples = 1000;
+    o.restartInterval = c.interval;
+    o.rewindPoint = c.rewind;
+    MioFile f = MioFile::open(encodeMio(src, o));
+    ASSERT_TRUE(f.ok()) << f.error();
+    std::vector<std::uint64_t> restarts;
+    for (const MioBlock& b : f.blocks())
+      if (b.restart) restarts.push_back(b.start);
+    EXPECT_EQ(restarts, c.restarts);
+    for (unsigned threads : {0u, 1u, 2u, 4u}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads");
+      auto all = f.decodeAll(threads);
+      ASSERT_TRUE(all.ok()) << all.error;
+      EXPECT_EQ(all.pcm.bytes, src.bytes);
+    }
+    MioStream s(f);
+    EXPECT_EQ(drain(s), src.bytes);
+  }
+}
+
+TEST(MioFailures, AFailingStretchFailsTheWholeSoundOnAnyThreadCount) {
+  const auto good = treeCoded({10, 1, 1, 1});
+  for (std::size_t bad = 0; bad < 4; ++bad) {
+    // Every block restarts; the bad one claims far more samples than its data holds.
+    std::vector<CodedBlock> blocks;
+    for (std::size_t i = 0; i < 4; ++i) blocks.push_back({true, i == bad ? 100u : 4u, good});
+    MioFile f = MioFile::open(mioFile(losslessSound(1, 8, 112), blocks));
+    ASSERT_TRUE(f.ok());
+    for (unsigned threads : {1u, 2u, 4u}) {
+      SCOPED_TRACE("bad stretch " + std::to_string(bad) + ", " + std::to_string(threads) + " threads");
+      auto r = f.decodeAll(threads);
+      EXPECT_EQ(r.error, kMsgSoundNoData);
+      EXPECT_TRUE(r.pcm.bytes.empty());
+    }
+  }
+  // The same blocks all good decode to the running sums of each.
+  std::vector<CodedBlock> blocks(4, CodedBlock{true, 4, good});
+  EXPECT_EQ(MioFile::open(mioFile(losslessSound(1, 8, 16), blocks)).decodeAll(4).pcm.bytes,
+            (std::vector<std::uint8_t>{10, 11, 12, 13, 10, 11, 12, 13, 10, 11, 12, 13, 10, 11, 12, 13}));
 }
 
 TEST(MioRoundTrip, RewindPointIsWrittenReadAndLoopedTo) {
@@ -294,6 +353,7 @@ TEST(MioFailures, DamagedBlocksNeverCrash) {
   Pcm src = testSound(2, 16, 3000, 6);
   MioEncodeOptions o;
   o.blockSamples = 1000;
+  o.restartInterval = 2000;  // two stretches, decoded on one thread and on two
   auto file = encodeMio(src, o);
   testing::Rng rng{41};
   for (int i = 0; i < 100; ++i) {
@@ -301,10 +361,13 @@ TEST(MioFailures, DamagedBlocksNeverCrash) {
     damaged[200 + rng.below(static_cast<std::uint32_t>(damaged.size() - 200))] ^= static_cast<std::uint8_t>(1u << rng.below(8));
     MioFile f = MioFile::open(damaged);
     if (!f.ok()) continue;
-    auto r = f.decodeAll();
+    auto r = f.decodeAll(1);
     if (r.ok()) {
       EXPECT_EQ(r.pcm.bytes.size(), static_cast<std::size_t>(f.sampleCount()) * f.channels() * f.bitsPerSample() / 8);
     }
+    auto spread = f.decodeAll(2);
+    EXPECT_EQ(spread.error, r.error);
+    EXPECT_EQ(spread.pcm.bytes, r.pcm.bytes);
   }
 }
 

@@ -190,6 +190,29 @@ TEST_F(ToolsTest, WavToMioAndBackWithRewindPoint) {
   }
 }
 
+TEST_F(ToolsTest, MioRestartInterval) {
+  // 40000 frames in blocks of 16384: restarts at the interval, only at the start with 0.
+  write("in.wav", tools::encodeWav(testing::testSound(2, 16, 40000, 3)));
+  struct Case {
+    std::string option;
+    std::string restarts;
+  } cases[] = {{"", "restart blocks: 1\n"},
+               {" --restart-interval 16384", "restart blocks: 3\n"},
+               {" --restart-interval 0", "restart blocks: 1\n"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.option);
+    ToolRun enc = run(kMio + " encode " + path("in.wav") + " " + path("out.mio") + c.option);
+    ASSERT_EQ(enc.status, 0) << enc.output;
+    ToolRun info = run(kMio + " info " + path("out.mio"));
+    EXPECT_NE(info.output.find("blocks: 3\n" + c.restarts), std::string::npos) << info.output;
+  }
+  for (const char* bad : {" --restart-interval -1", " --restart-interval x", " --restart-interval 4294967296",
+                          " --restart-interval"}) {
+    ToolRun enc = run(kMio + " encode " + path("in.wav") + " " + path("bad.mio") + bad);
+    EXPECT_EQ(enc.status, 2) << bad;
+  }
+}
+
 TEST_F(ToolsTest, MioDecodeRefusesUnsupportedCoding) {
   SoundInfo info = testing::losslessSound(1, 8, 4);
   info.architecture = -1;

@@ -1,10 +1,12 @@
 // pendulum-mio: makes MIO sounds from WAV files, turns them back into WAV, and shows their header
 // fields.
 //
-//   pendulum-mio encode IN.wav OUT.mio [--rewind-point N]
+//   pendulum-mio encode IN.wav OUT.mio [--rewind-point N] [--restart-interval N]
 //   pendulum-mio decode IN.mio OUT.wav
 //   pendulum-mio info FILE.mio
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -21,7 +23,7 @@ namespace {
 using namespace pendulum;
 
 constexpr const char* kUsage =
-    "usage: pendulum-mio encode IN.wav OUT.mio [--rewind-point N]\n"
+    "usage: pendulum-mio encode IN.wav OUT.mio [--rewind-point N] [--restart-interval N]\n"
     "       pendulum-mio decode IN.mio OUT.wav\n"
     "       pendulum-mio info FILE.mio\n";
 
@@ -38,13 +40,22 @@ int fail(const std::string& message) {
 int encode(const std::vector<std::string_view>& args) {
   if (args.size() < 2) return usage();
   media::MioEncodeOptions options;
+  // A decimal sample count up to `max`, or nothing.
+  const auto count = [](std::string_view arg, unsigned long long max) -> std::optional<std::uint32_t> {
+    const std::string text(arg);
+    char* end = nullptr;
+    const unsigned long long v = std::strtoull(text.c_str(), &end, 10);
+    if (text.empty() || text[0] == '-' || *end != '\0' || v > max) return std::nullopt;
+    return static_cast<std::uint32_t>(v);
+  };
   for (std::size_t i = 2; i < args.size(); ++i) {
     if (args[i] == "--rewind-point" && i + 1 < args.size()) {
-      const std::string text(args[++i]);
-      char* end = nullptr;
-      const unsigned long long v = std::strtoull(text.c_str(), &end, 10);
-      if (text.empty() || text[0] == '-' || *end != '\0' || v > 0x7FFFFFFFull) return usage();
-      options.rewindPoint = static_cast<std::uint32_t>(v);
+      options.rewindPoint = count(args[++i], 0x7FFFFFFFull);
+      if (!options.rewindPoint) return usage();
+    } else if (args[i] == "--restart-interval" && i + 1 < args.size()) {
+      const auto interval = count(args[++i], 0xFFFFFFFFull);
+      if (!interval) return usage();
+      options.restartInterval = *interval;
     } else {
       return usage();
     }
@@ -101,7 +112,10 @@ int info(const std::vector<std::string_view>& args) {
   }
   if (h.copyright) std::cout << "copyright: " << *h.copyright << "\n";
   if (file.ok()) {
-    std::cout << "blocks: " << file.blocks().size() << "\n";
+    std::cout << "blocks: " << file.blocks().size() << "\n"
+              << "restart blocks: "
+              << std::count_if(file.blocks().begin(), file.blocks().end(), [](const media::MioBlock& b) { return b.restart; })
+              << "\n";
     if (file.rewindPoint()) {
       std::cout << "rewind point: " << *file.rewindPoint() << "\n";
     } else {
