@@ -6,8 +6,8 @@
 //   pendulum-mio info FILE.mio
 #include <algorithm>
 #include <cstdlib>
-#include <optional>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
