@@ -181,11 +181,6 @@ struct Fixtures {
   }
 };
 
-std::size_t restartBlocks(const std::vector<std::uint8_t>& file) {
-  const auto& blocks = MioFile::open(file).blocks();
-  return static_cast<std::size_t>(std::count_if(blocks.begin(), blocks.end(), [](const MioBlock& b) { return b.restart; }));
-}
-
 Fixtures& fixtures() {
   static Fixtures f;
   return f;
@@ -283,7 +278,7 @@ int main(int argc, char** argv) {
     const auto spread = ms.find(std::string("BM_MioDecode/") + names[k] + "/real_time");
     const auto one = ms.find(std::string("BM_MioDecode/") + names[k] + "_one_thread");
     std::printf("MIO %s, 10 s of 44.1 kHz 16-bit stereo (%zu bytes, %.0f%% of the PCM, %zu restart blocks):\n", names[k],
-                file.size(), 100.0 * file.size() / (kSoundFrames * 4.0), restartBlocks(file));
+                file.size(), 100.0 * file.size() / (kSoundFrames * 4.0), MioFile::open(file).restartBlocks());
     // Frames per second of the given time, and that as a multiple of real time.
     const auto rate = [](double milliseconds) { return kSoundFrames / (milliseconds / 1000.0); };
     if (spread != ms.end()) {

@@ -220,6 +220,11 @@ std::uint64_t MioFile::loopStart() const {
   return rp < sampleCount() ? rp : 0;
 }
 
+std::size_t MioFile::restartBlocks() const {
+  return static_cast<std::size_t>(
+      std::count_if(blocks().begin(), blocks().end(), [](const MioBlock& b) { return b.restart; }));
+}
+
 MioFile::DecodeResult MioFile::decodeAll(unsigned threads) const {
   DecodeResult res;
   if (!ok()) {

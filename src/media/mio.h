@@ -76,6 +76,8 @@ class MioFile {
   // Where a looping stream starts again: the rewind point when it lies inside the sound, else 0.
   std::uint64_t loopStart() const;
   const std::vector<MioBlock>& blocks() const { return data_->blocks; }
+  // Blocks with the restart flag: where decoding can start afresh.
+  std::size_t restartBlocks() const;
   const MioLimits& limits() const { return data_->limits; }
 
   struct DecodeResult {

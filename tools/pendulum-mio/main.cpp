@@ -4,7 +4,6 @@
 //   pendulum-mio encode IN.wav OUT.mio [--rewind-point N] [--restart-interval N]
 //   pendulum-mio decode IN.mio OUT.wav
 //   pendulum-mio info FILE.mio
-#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -113,9 +112,7 @@ int info(const std::vector<std::string_view>& args) {
   if (h.copyright) std::cout << "copyright: " << *h.copyright << "\n";
   if (file.ok()) {
     std::cout << "blocks: " << file.blocks().size() << "\n"
-              << "restart blocks: "
-              << std::count_if(file.blocks().begin(), file.blocks().end(), [](const media::MioBlock& b) { return b.restart; })
-              << "\n";
+              << "restart blocks: " << file.restartBlocks() << "\n";
     if (file.rewindPoint()) {
       std::cout << "rewind point: " << *file.rewindPoint() << "\n";
     } else {
