@@ -84,10 +84,8 @@ struct Setup {
     setDialogSink(&sink);
     table.loadDefinitions("Image\\DefineImage.txt");
     for (int k = 0; k < kSprites; ++k) table.putPicture(k, makeSprite(k));
-    setImageTable(&table);
   }
   ~Setup() {
-    setImageTable(nullptr);
     setGameFolder(nullptr);
     setDialogSink(nullptr);
     std::error_code ec;
@@ -114,7 +112,7 @@ void BM_Ours(benchmark::State& state) {
   setup();
   const auto requests = makeRequests(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   Picture target(640, 480, false, 0xFF000000u);
-  DrawQueue queue(&target);
+  DrawQueue queue(setup().table, &target);
   for (auto _ : state) {
     for (const Request& r : requests)
       queue.add(r.image, r.key, r.x, r.y, kSide / 2, kSide / 2, nullptr, 0, 0xFFFFFF, 0.0, r.mirrorH, r.angle, r.scale,
@@ -132,7 +130,8 @@ void BM_SDL(benchmark::State& state) {
   auto requests = makeRequests(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   // The same drawing order as ours.
   {
-    DrawQueue order;
+    ImageTable none;
+    DrawQueue order(none);
     for (const Request& r : requests) order.addPlain(r.image, r.key, r.x, r.y);
     std::vector<Request> sorted;
     for (std::uint32_t i : order.drawOrder()) sorted.push_back(requests[i]);

@@ -9,13 +9,13 @@
 #include <string_view>
 #include <vector>
 
-#include "motion/motion_table.h"
-#include "motion/motion_vm.h"
-#include "motion/random.h"
-#include "object/geometry.h"
-#include "object/object_manager.h"
-#include "scene/scene.h"
-#include "stage/player_status.h"
+#include "world/motion_table.h"
+#include "world/motion_vm.h"
+#include "world/random.h"
+#include "world/geometry.h"
+#include "world/object_manager.h"
+#include "world/world.h"
+#include "world/player_status.h"
 
 namespace pendulum {
 namespace {
@@ -97,17 +97,15 @@ Motion compiled(std::string_view text) {
   return m;
 }
 
-// A scene with the player at the bottom and the motion table of the mix installed.
+// A world with the player at the bottom and the motion table of the mix installed.
 class BenchWorld {
  public:
   enum : std::int16_t { kEnemyMotion, kBulletMotion, kHomingMotion, kOptionMotion };
 
   BenchWorld() {
-    table_.assign({compiled(kEnemy), compiled(kBullet), compiled(kHoming), compiled(kOption)});
-    setMotionTable(&table_);
-    randomGenerator().seed(0);
-    scene_.centerX = 320 * 256;
-    scene_.centerY = 240 * 256;
+    context_.motions.assign({compiled(kEnemy), compiled(kBullet), compiled(kHoming), compiled(kOption)});
+    world_.camera.centerX = 320 * 256;
+    world_.camera.centerY = 240 * 256;
     setUp(ObjectCategory::SC, 1);
     setUp(ObjectCategory::EC, 300);
     setUp(ObjectCategory::EB, 1000);
@@ -117,14 +115,11 @@ class BenchWorld {
     manager(ObjectCategory::EB).type(2)->motionNumber = kHomingMotion;
     manager(ObjectCategory::EF).type(1)->motionNumber = kOptionMotion;
     const std::int32_t p = manager(ObjectCategory::SC).CreateObject(1, 320, 440, 384, 0);
-    playerStatus().playerObject = manager(ObjectCategory::SC).object(p);
-  }
-  ~BenchWorld() {
-    playerStatus().playerObject = nullptr;
-    setMotionTable(nullptr);
+    context_.player.playerObject = manager(ObjectCategory::SC).object(p);
   }
 
-  CObjectManager& manager(ObjectCategory c) { return scene_.objectManager(c); }
+  CObjectManager& manager(ObjectCategory c) { return world_.objectManager(c); }
+  const CGameObject& player() const { return *context_.player.playerObject; }
 
   void spawnEnemies() {
     for (int i = 0; i < 300; ++i) manager(ObjectCategory::EC).CreateObject(1, 40 + (i % 20) * 28, 20 + (i / 20) * 20, 128, 0);
@@ -132,26 +127,25 @@ class BenchWorld {
 
   // Every live object's script once, then the end of the tick and the recycling of the dead.
   void tick() {
-    for (CObjectManager& m : scene_.objectManagers)
+    for (CObjectManager& m : world_.objectManagers)
       for (CGameObject& o : m)
         if (o.inUse && o.alive) Run(o);
-    for (CObjectManager& m : scene_.objectManagers) m.EndTicks();
-    for (CObjectManager& m : scene_.objectManagers) m.KillDefeated();
-    for (CObjectManager& m : scene_.objectManagers) m.Reap();
+    for (CObjectManager& m : world_.objectManagers) m.EndTicks();
+    for (CObjectManager& m : world_.objectManagers) m.KillDefeated();
+    for (CObjectManager& m : world_.objectManagers) m.Reap();
   }
 
  private:
   void setUp(ObjectCategory c, std::int32_t count) {
     CObjectManager& m = manager(c);
-    m.owner = &scene_;
     m.categoryWord = stageCategoryWord(c);
     m.InitializeList(count);
     m.setPatternMax(4);
     for (std::int32_t t = 0; t < 4; ++t) m.type(t)->activityClass = 3;
   }
 
-  MotionTable table_;
-  Scene scene_;
+  WorldContext context_;
+  World world_{context_};
 };
 
 void BM_MotionMix(benchmark::State& state) {
@@ -198,8 +192,7 @@ void BM_HomingScripted(benchmark::State& state) {
 BENCHMARK(BM_HomingScripted)->Unit(benchmark::kMicrosecond);
 
 // The same behaviour as the homing script, written in C++ on the same fields and helpers.
-void homeNatively(CGameObject& o) {
-  const CGameObject& p = *playerStatus().playerObject;
+void homeNatively(const CGameObject& p, CGameObject& o) {
   std::int32_t diff = (geometry::direction(p.previousX - o.previousX, p.previousY - o.previousY) & 511) - (o.angle & 511);
   if (diff <= -257) diff += 512;
   if (diff >= 257) diff -= 512;
@@ -215,7 +208,7 @@ void BM_HomingNative(benchmark::State& state) {
   BenchWorld world;
   const auto objects = missiles(world);
   for (auto _ : state) {
-    for (CGameObject* o : objects) homeNatively(*o);
+    for (CGameObject* o : objects) homeNatively(world.player(), *o);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(objects.size()));

@@ -38,17 +38,17 @@
 
 #include "media/eri.h"
 #include "media/eri_encoder.h"
-#include "motion/motion_table.h"
-#include "object/object_manager.h"
+#include "world/motion_table.h"
+#include "world/object_manager.h"
 #include "platform/dialog.h"
 #include "platform/draw/picture.h"
 #include "platform/game_folder.h"
 #include "resource/draw_queue.h"
 #include "resource/image_table.h"
-#include "scene/scene.h"
+#include "world/world.h"
 #include "sprite/sprite_table.h"
-#include "stage/collision.h"
-#include "stage/player_status.h"
+#include "world/collision.h"
+#include "world/player_status.h"
 
 namespace {
 
@@ -347,15 +347,11 @@ class BusyStage {
     setGameFolder(folder_.get());
     setDialogSink(&dialogs_);
 
-    images_.loadDefinitions("Image\\DefineImage.txt");
-    images_.loadListNow("DataA\\ImageLoad.txt");
-    setImageTable(&images_);
-    sprites_.loadSpriteDefinitions("Sprite\\DefineSprite.txt");
-    setSpriteTable(&sprites_);
-    motions_.loadMotionDefinitions("Motion\\DefineMotion.txt");
-    setMotionTable(&motions_);
+    context_.images.loadDefinitions("Image\\DefineImage.txt");
+    context_.images.loadListNow("DataA\\ImageLoad.txt");
+    context_.sprites.loadSpriteDefinitions("Sprite\\DefineSprite.txt");
+    context_.motions.loadMotionDefinitions("Motion\\DefineMotion.txt");
     status_.newGame();
-    setPlayerStatus(&status_);
 
     // The stage's loading order and category words.
     const std::pair<ObjectCategory, const char*> objectFiles[] = {
@@ -364,15 +360,13 @@ class BusyStage {
         {IT, "Object\\Obj_IT.txt"}, {EA, "Object\\Obj_EA.txt"}};
     for (const auto& [c, path] : objectFiles) {
       CObjectManager& m = manager(c);
-      m.owner = &scene_;
-      m.drawQueue = &scene_.drawQueue;
       m.categoryWord = stageCategoryWord(c);
       m.readObjectFile(path);
     }
-    scene_.drawQueue.setTarget(&backBuffer_);
+    world_.drawQueue.setTarget(&backBuffer_);
 
     // The map, as the map loader places it: walls in columns 0, 1, 8 and 9, decoration between.
-    scene_.configure(600, 960, 480, 480, 600, (kMapLines + 10) * 48);
+    world_.camera.configure(600, 960, 480, 480, 600, (kMapLines + 10) * 48);
     for (std::int32_t line = 0; line < kMapLines; ++line)
       for (std::int32_t column = 0; column < 10; ++column) {
         const std::int32_t type = column < 2 || column > 7 ? 1 : 2 + (line + column) % 6;
@@ -381,7 +375,7 @@ class BusyStage {
         manager(MO).object(i)->spriteNumber = 2;
         manager(MO).object(i)->channel = static_cast<std::int16_t>(type);
       }
-    const std::int32_t cy = scene_.centerY >> 8;
+    const std::int32_t cy = world_.camera.centerY >> 8;
     const std::int32_t p = manager(SC).CreateObject(0, 250, cy + 200, 128, 0);
     player_ = manager(SC).object(p);
     if (player_ != nullptr) player_->life = 5000;
@@ -393,10 +387,6 @@ class BusyStage {
   }
 
   ~BusyStage() {
-    setPlayerStatus(nullptr);
-    setMotionTable(nullptr);
-    setSpriteTable(nullptr);
-    setImageTable(nullptr);
     setGameFolder(nullptr);
     setDialogSink(nullptr);
     std::error_code ec;
@@ -407,8 +397,8 @@ class BusyStage {
   void update() {
     for (ObjectCategory c : kVisibilityOrder) manager(c).UpdateVisibility();
     for (ObjectCategory c : kMoveOrder) manager(c).UpdateAll();
-    status_.tick(scene_, false);
-    contactPass(scene_);
+    status_.tick(world_, false);
+    contactPass(world_);
     for (ObjectCategory c : kPostOrder) manager(c).KillDefeated();
     for (ObjectCategory c : kPostOrder) manager(c).Reap();
   }
@@ -417,17 +407,17 @@ class BusyStage {
   std::size_t draw() {
     fillPicture(backBuffer_, 0);
     const std::int32_t k = (kMapLines + 10) / 10;
-    backgroundRect_[1] = (scene_.centerY >> 8) / k;
+    backgroundRect_[1] = (world_.camera.centerY >> 8) / k;
     backgroundRect_[3] = backgroundRect_[1] + 479;
-    scene_.drawQueue.add(6, 0, 0, 0, 0, 0, backgroundRect_.data(), 0, 0xFFFFFF, 0.0, 0.0, 0.0, 1.0, 1.0);
+    world_.drawQueue.add(6, 0, 0, 0, 0, 0, backgroundRect_.data(), 0, 0xFFFFFF, 0.0, 0.0, 0.0, 1.0, 1.0);
     for (ObjectCategory c : kDrawOrder) manager(c).DrawAll();
-    scene_.drawQueue.add(7, 255, 480, 0, 0, 0, panelRect_.data(), 0, 0xFFFFFF, 0.0, 0.0, 0.0, 1.0, 1.0);
-    const std::size_t n = scene_.drawQueue.size();
-    scene_.drawQueue.flush();
+    world_.drawQueue.add(7, 255, 480, 0, 0, 0, panelRect_.data(), 0, 0xFFFFFF, 0.0, 0.0, 0.0, 1.0, 1.0);
+    const std::size_t n = world_.drawQueue.size();
+    world_.drawQueue.flush();
     return n;
   }
 
-  CObjectManager& manager(ObjectCategory c) { return scene_.objectManager(c); }
+  CObjectManager& manager(ObjectCategory c) { return world_.objectManager(c); }
   std::int32_t live(ObjectCategory c) {
     std::int32_t n = 0;
     for (const CGameObject& o : manager(c)) n += o.inUse && o.alive;
@@ -459,11 +449,9 @@ class BusyStage {
   fs::path dir_;
   std::unique_ptr<GameFolder> folder_;
   RecordingDialogSink dialogs_{true};
-  ImageTable images_;
-  SpriteTable sprites_;
-  MotionTable motions_;
-  PlayerStatus status_;
-  Scene scene_;
+  WorldContext context_;
+  PlayerStatus& status_ = context_.player;
+  World world_{context_};
   Picture backBuffer_{640, 480, false, 0};
   CGameObject* player_ = nullptr;
   std::array<std::int32_t, 4> backgroundRect_{};

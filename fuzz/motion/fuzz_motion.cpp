@@ -5,13 +5,12 @@
 #include <cstdint>
 #include <string_view>
 
-#include "motion/motion_table.h"
-#include "motion/motion_vm.h"
-#include "object/object_manager.h"
 #include "platform/dialog.h"
 #include "platform/text.h"
-#include "scene/scene.h"
-#include "stage/player_status.h"
+#include "world/motion_table.h"
+#include "world/motion_vm.h"
+#include "world/object_manager.h"
+#include "world/world.h"
 
 namespace {
 
@@ -31,14 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Motion motion;
   compileMotionText(motion, "Motion\\fuzz.txt", text::cp932ToUtf16(bytes));
 
-  MotionTable table;
-  table.assign({motion});
-  setMotionTable(&table);
+  WorldContext context;
+  context.motions.assign({motion});
   {
-    Scene scene;
+    World world(context);
     for (int c = 0; c < kObjectCategoryCount; ++c) {
-      CObjectManager& m = scene.objectManagers[static_cast<std::size_t>(c)];
-      m.owner = &scene;
+      CObjectManager& m = world.objectManagers[static_cast<std::size_t>(c)];
       m.categoryWord = stageCategoryWord(static_cast<ObjectCategory>(c));
       m.InitializeList(8);
       m.setPatternMax(2);
@@ -47,9 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         m.type(t)->activityClass = 3;
       }
     }
-    CObjectManager& sc = scene.objectManager(ObjectCategory::SC);
-    CObjectManager& ec = scene.objectManager(ObjectCategory::EC);
-    playerStatus().playerObject = sc.object(sc.CreateObject(0, 300, 400, 384, 0));
+    CObjectManager& sc = world.objectManager(ObjectCategory::SC);
+    CObjectManager& ec = world.objectManager(ObjectCategory::EC);
+    context.player.playerObject = sc.object(sc.CreateObject(0, 300, 400, 384, 0));
     CGameObject* mother = ec.object(ec.CreateObject(0, 320, 200, 128, 0));
     if (mother != nullptr) {
       const std::int32_t index = ec.CreateChild(mother, 1, 330, 210, 0, 0);
@@ -58,14 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           Run(*o);
           RunBlock(*o, kLabelHit, 10, 20, 30);
           RunBlock(*o, kLabelNoDamage, 0, 0, 0);
-          for (CObjectManager& m : scene.objectManagers) m.EndTicks();
+          for (CObjectManager& m : world.objectManagers) m.EndTicks();
         }
         ec.Kill(index);
       }
     }
-    playerStatus().playerObject = nullptr;
   }
-  setMotionTable(nullptr);
   setDialogSink(nullptr);
   return 0;
 }

@@ -1,6 +1,5 @@
 #include "app/game_app.h"
 
-#include "input/input_mapper.h"
 #include "input/input_startup.h"
 #include "platform/dialog.h"
 #include "platform/log.h"
@@ -10,65 +9,46 @@ namespace pendulum {
 GameApp::GameApp(Clock& clock, Presenter& presenter, device::InputDevices* devices)
     : clock_(clock), presenter_(presenter), pacer_(clock), devices_(devices) {}
 
-GameApp::~GameApp() {
-  scenes_.reset();
-  setSceneManager(nullptr);
-  setImageTable(nullptr);
-  setSoundTable(nullptr);
-  setSpriteTable(nullptr);
-  setMotionTable(nullptr);
-  resource::setSubWeaponTable(nullptr);
-  setPlayerStatus(nullptr);
-  input::setInputMapper(nullptr);
-  input::setInputManager(nullptr);
-  input::setKeyConfig(nullptr);
-}
+GameApp::~GameApp() { context_.scenes.reset(); }
 
 int GameApp::initialize() {
   log::info("creating the back buffer");
   backBuffer_.create(BackBuffer::kWidth, BackBuffer::kHeight);
 
   log::info("starting the scene manager");
-  scenes_.reset();
-  scenes_.setOwner(this);
-  scenes_.setDrawTarget(&backBuffer_);
-  registerSceneClasses(scenes_.catalogue());
-  setSceneManager(&scenes_);
+  SceneManager& scenes = context_.scenes;
+  scenes.reset();
+  scenes.setDrawTarget(&backBuffer_);
+  registerSceneClasses(scenes.catalogue());
 
   log::info("loading the image table");
-  images_.loadDefinitions("Image\\DefineImage.txt");
-  setImageTable(&images_);
+  context_.images.loadDefinitions("Image\\DefineImage.txt");
 
   log::info("loading the sound table");
-  sounds_.loadDefinitions("Sound\\DefineSound.txt");
-  setSoundTable(&sounds_);
+  context_.sounds.loadDefinitions("Sound\\DefineSound.txt");
 
   log::info("loading the sprite table");
-  sprites_.loadSpriteDefinitions("Sprite\\DefineSprite.txt");
-  setSpriteTable(&sprites_);
+  context_.sprites.loadSpriteDefinitions("Sprite\\DefineSprite.txt");
 
   log::info("loading the motion table");
-  motions_.loadMotionDefinitions("Motion\\DefineMotion.txt");
-  setMotionTable(&motions_);
+  context_.motions.loadMotionDefinitions("Motion\\DefineMotion.txt");
 
   log::info("loading the sub-weapon assignment table");
-  subWeapons_.setDefaults();
-  subWeapons_.loadFile(resource::kSubWeaponFilePath);
-  resource::setSubWeaponTable(&subWeapons_);
+  context_.subWeapons.setDefaults();
+  context_.subWeapons.loadFile(resource::kSubWeaponFilePath);
 
   log::info("resetting the player status");
-  playerStatus_.newGame();
-  setPlayerStatus(&playerStatus_);
+  context_.player.newGame();
 
   log::info("starting the input manager");
-  if (input::startInput(input_, keyConfig_, devices_) != 0) {
+  if (input::startInput(context_.input, context_.keyConfig, devices_, context_.inputMapper) != 0) {
     dialogs().show(Dialog{"JoyStickManager failed on initialize", "error", DialogIcon::None});
     return -1;
   }
   return 0;
 }
 
-std::int32_t GameApp::startScene() const { return subWeapons_.startScene(); }
+std::int32_t GameApp::startScene() const { return context_.subWeapons.startScene(); }
 
 void GameApp::signalStart() {
   std::lock_guard lock(startMutex_);
@@ -81,8 +61,8 @@ void GameApp::requestStop() { stop_ = true; }
 void GameApp::frame() {
   {
     std::lock_guard lock(frameLock_);
-    scenes_.removeFinished();
-    scenes_.draw();
+    context_.scenes.removeFinished();
+    context_.scenes.draw();
   }
   const Picture& pic = backBuffer_.picture();
   presenter_.present(FrameView{pic.pixels().data(), pic.width(), pic.height(), updates_});
@@ -93,19 +73,20 @@ int GameApp::gameThreadBody() {
     std::unique_lock lock(startMutex_);
     startCv_.wait(lock, [this] { return started_; });
   }
+  SceneManager& scenes = context_.scenes;
   pacer_.start();
-  scenes_.pushNext(startScene());
-  scenes_.createNext();
+  scenes.pushNext(startScene());
+  scenes.createNext();
   backBuffer_.clear();
 
-  while (scenes_.currentNumber() != SceneManager::kNone && !stop_) {
+  while (scenes.currentNumber() != kNoScene && !stop_) {
     frame();
     if (updates_ >= updateLimit_) break;
     backBuffer_.clear();
     const int n = pacer_.pace();
     for (int i = 0; i < n && updates_ < updateLimit_; ++i) {
       if (beforeUpdate_) beforeUpdate_(updates_);
-      scenes_.update();
+      scenes.update();
       ++updates_;
       if (afterUpdate_) afterUpdate_(updates_);
     }
@@ -113,8 +94,8 @@ int GameApp::gameThreadBody() {
 
   {
     std::lock_guard lock(frameLock_);
-    scenes_.finishAll();
-    scenes_.removeFinished();
+    scenes.finishAll();
+    scenes.removeFinished();
   }
   log::info("game thread ends after " + std::to_string(updates_) + " updates");
   finished_ = true;

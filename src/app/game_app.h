@@ -1,40 +1,32 @@
 #pragma once
-// The application object: owns the back buffer, the scene manager and every long-lived table,
-// loads them at start-up in a fixed order, and runs the game thread's frame loop.
+// The application object: owns the back buffer and the game context (the scene manager, every
+// long-lived table, the player status and the input), loads the tables at start-up in a fixed
+// order, and runs the game thread's frame loop.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 
-#include "app/back_buffer.h"
 #include "app/frame_pacer.h"
-#include "input/joystick_manager.h"
-#include "input/key_config.h"
-#include "motion/motion_table.h"
 #include "platform/clock.h"
+#include "platform/draw/back_buffer.h"
 #include "platform/input/devices.h"
 #include "platform/presenter.h"
-#include "resource/image_table.h"
-#include "resource/sound/sound_table.h"
-#include "resource/subweapon/sub_weapon_table.h"
-#include "scene/scene_manager.h"
-#include "sprite/sprite_table.h"
-#include "stage/player_status.h"
+#include "scene/game_context.h"
+#include "util/scene_numbers.h"
 
 namespace pendulum {
 
 class GameApp {
  public:
-  static constexpr std::int32_t kDefaultStartScene = 9000;
-
   // `devices` are the keyboard and joysticks the input manager reads (not owned).
   GameApp(Clock& clock, Presenter& presenter, device::InputDevices* devices);
   ~GameApp();
   GameApp(const GameApp&) = delete;
   GameApp& operator=(const GameApp&) = delete;
 
-  // Creates the back buffer and the scene manager and loads the tables; 0, or -1 on failure.
+  // Creates the back buffer, starts the scene manager and loads the tables; 0, or -1 on failure.
   int initialize();
   // The game thread: waits for the start signal, then runs frames until the scene number
   // becomes -1 or a stop is requested; finishes every scene before it returns 0.
@@ -54,17 +46,10 @@ class GameApp {
 
   std::mutex& frameLock() { return frameLock_; }
   BackBuffer& backBuffer() { return backBuffer_; }
-  SceneManager& scenes() { return scenes_; }
+  GameContext& context() { return context_; }
+  SceneManager& scenes() { return context_.scenes; }
   FramePacer& pacer() { return pacer_; }
   std::uint64_t updates() const { return updates_; }
-  ImageTable& images() { return images_; }
-  SoundTable& sounds() { return sounds_; }
-  SpriteTable& sprites() { return sprites_; }
-  MotionTable& motions() { return motions_; }
-  resource::SubWeaponTable& subWeapons() { return subWeapons_; }
-  PlayerStatus& player() { return playerStatus_; }
-  input::JoyStickManager& inputManager() { return input_; }
-  input::KeyConfig& keyConfig() { return keyConfig_; }
   std::int32_t startScene() const;
 
  private:
@@ -78,16 +63,8 @@ class GameApp {
   std::mutex frameLock_;
   FramePacer pacer_;
   BackBuffer backBuffer_;
-  SceneManager scenes_;
-  ImageTable images_;
-  SoundTable sounds_;
-  SpriteTable sprites_;
-  MotionTable motions_;
-  resource::SubWeaponTable subWeapons_;
-  PlayerStatus playerStatus_;
   device::InputDevices* devices_;
-  input::JoyStickManager input_;
-  input::KeyConfig keyConfig_;
+  GameContext context_;
   std::function<void(std::uint64_t)> beforeUpdate_;
   std::function<void(std::uint64_t)> afterUpdate_;
   std::atomic<bool> stop_{false};

@@ -8,17 +8,19 @@ namespace pendulum {
 
 // Each subsystem's scene classes are registered here as they are built.
 void registerSceneClasses(SceneCatalogue& catalogue) {
-  catalogue.registerFactory(SceneClass::Loading, [](const CatalogueEntry&) { return std::make_unique<LoadingScene>(); });
+  catalogue.registerFactory(SceneClass::Loading,
+                            [](const CatalogueEntry&, GameContext& game) { return std::make_unique<LoadingScene>(game); });
   // Event entries list the script, then the setting file.
-  catalogue.registerFactory(SceneClass::Event, [](const CatalogueEntry& e) -> std::unique_ptr<Scene> {
+  catalogue.registerFactory(SceneClass::Event, [](const CatalogueEntry& e, GameContext& game) -> std::unique_ptr<Scene> {
     if (e.files.size() < 2) return nullptr;
-    return std::make_unique<EventScene>(e.files[0], e.files[1]);
+    return std::make_unique<EventScene>(game, e.files[0], e.files[1]);
   });
-  catalogue.registerFactory(SceneClass::SceneFile, [](const CatalogueEntry& e) -> std::unique_ptr<Scene> {
+  catalogue.registerFactory(SceneClass::SceneFile, [](const CatalogueEntry& e, GameContext& game) -> std::unique_ptr<Scene> {
     if (e.files.empty()) return nullptr;
-    return std::make_unique<SceneFileScene>(e.files[0]);
+    return std::make_unique<SceneFileScene>(game, e.files[0]);
   });
-  catalogue.registerFactory(SceneClass::Lecture, [](const CatalogueEntry&) { return std::make_unique<LectureScene>(); });
+  catalogue.registerFactory(SceneClass::Lecture,
+                            [](const CatalogueEntry&, GameContext& game) { return std::make_unique<LectureScene>(game); });
 }
 
 }  // namespace pendulum

@@ -2,17 +2,15 @@
 
 #include <array>
 
-#include "app/back_buffer.h"
-#include "input/joystick_manager.h"
-#include "object/geometry.h"
-#include "object/object_files.h"
-#include "object/object_manager.h"
 #include "platform/dialog.h"
+#include "platform/draw/back_buffer.h"
 #include "platform/game_folder.h"
 #include "platform/text.h"
-#include "resource/sound/sound_table.h"
-#include "scene/scene_manager.h"
+#include "scene/game_context.h"
 #include "util/arith.h"
+#include "world/geometry.h"
+#include "world/object_files.h"
+#include "world/object_manager.h"
 
 namespace pendulum {
 
@@ -103,13 +101,13 @@ std::u16string readText(script::TextCursor& st) {
 
 }  // namespace
 
-EventScene::EventScene(std::string scriptPath, std::string settingPath)
-    : scriptPath_(std::move(scriptPath)), settingPath_(std::move(settingPath)) {
+EventScene::EventScene(GameContext& game, std::string scriptPath, std::string settingPath)
+    : Scene(game), scriptPath_(std::move(scriptPath)), settingPath_(std::move(settingPath)) {
   tickCounter = 0;
 }
 
 int EventScene::initialize() {
-  readObjectSettingFile(*this, settingPath_);
+  readObjectSettingFile(world, settingPath_);
   loadScript(scriptPath_);
   return 0;
 }
@@ -138,28 +136,28 @@ CGameObject* EventScene::slotObject(std::int32_t slot) {
   if (slot < 0 || static_cast<std::size_t>(slot) >= slots_.size()) return nullptr;
   const std::int32_t index = slots_[static_cast<std::size_t>(slot)];
   if (index < 0) return nullptr;
-  return objectManager(ObjectCategory::EF).object(index);
+  return world.objectManager(ObjectCategory::EF).object(index);
 }
 
 void EventScene::draw() {
-  objectManager(ObjectCategory::EF).DrawAll();
-  drawQueue.flush();
+  world.objectManager(ObjectCategory::EF).DrawAll();
+  world.drawQueue.flush();
   if (drawTarget != nullptr) window_.draw(drawTarget->picture(), typing_);
 }
 
 void EventScene::update() {
   inputEnabled_ = static_cast<std::uint32_t>(tickCounter) > 10 && !ended_ ? 1 : 0;
-  const InputWord input = input::readInput();
+  const InputWord input = game.readInput();
   if (inputEnabled_) applyInput(input);
 
   tickCounter = add32(tickCounter, 1);
   typing_.typeCounter = add32(typing_.typeCounter, 1);
 
-  CObjectManager& ef = objectManager(ObjectCategory::EF);
+  CObjectManager& ef = world.objectManager(ObjectCategory::EF);
   ef.UpdateVisibility();
   ef.UpdateAll();
 
-  if (ended_ && slowMoves_.empty()) sceneManager().finish(this);
+  if (ended_ && slowMoves_.empty()) game.scenes.finish(this);
 
   runScript();
   runSlowMoves();
@@ -247,7 +245,7 @@ void EventScene::execute(std::u16string_view statement) {
     }
   }
 
-  CObjectManager& ef = objectManager(ObjectCategory::EF);
+  CObjectManager& ef = world.objectManager(ObjectCategory::EF);
   switch (info->command) {
     case Command::WaitTime:
       wait_ = v[0];
@@ -284,20 +282,20 @@ void EventScene::execute(std::u16string_view statement) {
       slowMoves_.insert(slowMoves_.begin(), SlowMove{v[0], v[1], v[2], v[3]});
       break;
     case Command::PlayBgm:
-      soundTable().playMusic(v[0]);
+      game.sounds.playMusic(v[0]);
       break;
     case Command::StopBgm:
     case Command::StopSound:
-      soundTable().stopSound(v[0]);
+      game.sounds.stopSound(v[0]);
       break;
     case Command::PlaySound:
-      soundTable().playSound(v[0], 0);
+      game.sounds.playSound(v[0], 0);
       break;
     case Command::SetObjectMax:
       setSlotCount(v[0]);
       break;
     case Command::SetNextScene:
-      sceneManager().pushNext(v[0]);
+      game.scenes.pushNext(v[0]);
       break;
     case Command::Ignored:
       reportUnknown(keyword);

@@ -43,7 +43,7 @@ class EventScene : public Scene {
   static constexpr std::uint16_t kFunction2 = 1u << 5;
 
   // `scriptPath` and `settingPath` are data paths (ASCII or CP932).
-  EventScene(std::string scriptPath, std::string settingPath);
+  EventScene(GameContext& game, std::string scriptPath, std::string settingPath);
 
   // Reads the setting file as an object setting file, then loads the script.
   int initialize() override;

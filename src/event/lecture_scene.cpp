@@ -1,16 +1,16 @@
 #include "event/lecture_scene.h"
 
-#include "object/object_files.h"
-#include "resource/image_table.h"
+#include "scene/game_context.h"
+#include "world/object_files.h"
 
 namespace pendulum {
 
-LectureScene::LectureScene() : EventScene(kScriptFile, kSettingFile) {}
+LectureScene::LectureScene(GameContext& game) : EventScene(game, kScriptFile, kSettingFile) {}
 
 int LectureScene::initialize() {
-  readObjectSettingFile(*this, settingPath());
+  readObjectSettingFile(world, settingPath());
   loadScript(scriptPath());
-  for (std::int32_t n = kFirstPicture; n <= kLastPicture; ++n) imageTable().loadImage(n);
+  for (std::int32_t n = kFirstPicture; n <= kLastPicture; ++n) game.images.loadImage(n);
   return 0;
 }
 

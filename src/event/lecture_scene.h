@@ -14,7 +14,7 @@ class LectureScene : public EventScene {
   static constexpr std::int32_t kFirstPicture = 260;
   static constexpr std::int32_t kLastPicture = 267;
 
-  LectureScene();
+  explicit LectureScene(GameContext& game);
 
   // The setting file, the script, then pictures 260-267 in order, so that the lecture's first
   // frame does not fetch them through the lazy load.

@@ -2,13 +2,10 @@
 
 #include <array>
 
-#include "input/joystick_manager.h"
-#include "object/object_manager.h"
-#include "resource/image_table.h"
-#include "resource/sound/sound_table.h"
-#include "scene/scene_manager.h"
+#include "scene/game_context.h"
 #include "script/command_file_reader.h"
 #include "util/arith.h"
+#include "world/object_manager.h"
 
 namespace pendulum {
 
@@ -46,7 +43,7 @@ constexpr std::array<FixedObjectFile, kObjectCategoryCount> kObjectFiles{{
 
 }  // namespace
 
-SceneFileScene::SceneFileScene(std::string sceneFile) : sceneFile_(std::move(sceneFile)) {
+SceneFileScene::SceneFileScene(GameContext& game, std::string sceneFile) : Scene(game), sceneFile_(std::move(sceneFile)) {
   tickCounter = 0;
   nextSceneNumber = kDefaultNextScene;
 }
@@ -62,11 +59,9 @@ void SceneFileScene::readSceneFile() {
 
 void SceneFileScene::loadObjectFiles() {
   for (const FixedObjectFile& f : kObjectFiles) {
-    CObjectManager& m = objectManager(f.category);
-    m.owner = this;
-    m.drawQueue = &drawQueue;
+    CObjectManager& m = world.objectManager(f.category);
     m.categoryWord = f.word;
-    objectFileNames[static_cast<std::size_t>(categoryIndex(f.category))] = f.path;
+    world.objectFileNames[static_cast<std::size_t>(categoryIndex(f.category))] = f.path;
     m.readObjectFile(f.path);
   }
 }
@@ -74,22 +69,22 @@ void SceneFileScene::loadObjectFiles() {
 int SceneFileScene::initialize() {
   readSceneFile();
   loadObjectFiles();
-  configure(640, 480, 640, 480, 640, 480);
-  moveTo(320 * kOne, 240 * kOne);
-  imageTable().loadImage(picture_);
+  world.camera.configure(640, 480, 640, 480, 640, 480);
+  world.camera.moveTo(320 * SceneCamera::kOne, 240 * SceneCamera::kOne);
+  game.images.loadImage(picture_);
   return 0;
 }
 
 void SceneFileScene::draw() {
-  drawQueue.addPlain(picture_, 0, 0, 0);
-  objectManager(ObjectCategory::EF).DrawAll();
-  drawQueue.flush();
+  world.drawQueue.addPlain(picture_, 0, 0, 0);
+  world.objectManager(ObjectCategory::EF).DrawAll();
+  world.drawQueue.flush();
 }
 
 void SceneFileScene::update() {
-  soundTable().resetStarted();
+  game.sounds.resetStarted();
 
-  SceneManager& scenes = sceneManager();
+  SceneManager& scenes = game.scenes;
   if (tickCounter == kOpenEventTick && eventScene_ > 0) {
     // A number the catalogue cannot build opens nothing; the scene goes on by itself.
     if (scenes.catalogue().canBuild(eventScene_) && scenes.openOverlay(eventScene_, this) == 0) {
@@ -99,11 +94,11 @@ void SceneFileScene::update() {
   }
   if (tickCounter == kEndTick) ended_ = 1;
 
-  input::readInput();  // read every update, but nothing here reacts to it
+  game.readInput();  // read every update, but nothing here reacts to it
 
   tickCounter = arith::add32(tickCounter, 1);
 
-  CObjectManager& ef = objectManager(ObjectCategory::EF);
+  CObjectManager& ef = world.objectManager(ObjectCategory::EF);
   ef.UpdateVisibility();
   ef.UpdateAll();
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "scene/scene.h"
+#include "util/scene_numbers.h"
 
 namespace pendulum {
 
@@ -18,10 +19,10 @@ class SceneFileScene : public Scene {
   static constexpr std::int32_t kEffectType = 8;
   static constexpr std::int32_t kHandOverAt = 125;  // end counter value that ends the scene
   // Next scene when the file names none.
-  static constexpr std::int32_t kDefaultNextScene = 9000;
+  static constexpr std::int32_t kDefaultNextScene = kTitleScene;
 
   // `sceneFile` is a data path such as "DataC\90_Scene.txt".
-  explicit SceneFileScene(std::string sceneFile);
+  SceneFileScene(GameContext& game, std::string sceneFile);
 
   int initialize() override;
   void draw() override;

@@ -14,7 +14,7 @@
 #include "platform/audio/wav_file.h"
 #include "platform/input/headless_input.h"
 #include "platform/input/sdl_input.h"
-#include "object/trace.h"
+#include "world/trace.h"
 #include "platform/dialog.h"
 #include "platform/game_folder.h"
 #include "platform/headless_presenter.h"
@@ -153,8 +153,8 @@ int runHeadless(const RunOptions& options, const HeadlessHooks& hooks) {
     if (trace) {
       app.setAfterUpdate([&](std::uint64_t tick) {
         const Scene* scene = app.scenes().current();
-        auto line = traceWriter.line(static_cast<std::uint32_t>(tick), app.scenes().currentNumber(), app.player(),
-                                     scene ? std::span(scene->objectManagers) : std::span(kNoObjects));
+        auto line = traceWriter.line(static_cast<std::uint32_t>(tick), app.scenes().currentNumber(), app.context().player,
+                                     scene ? std::span(scene->world.objectManagers) : std::span(kNoObjects));
         std::fwrite(line.data(), 1, line.size(), trace);
       });
     }

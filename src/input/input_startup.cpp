@@ -6,15 +6,13 @@
 
 namespace pendulum::input {
 
-int startInput(JoyStickManager& manager, KeyConfig& config, device::InputDevices* devices) {
+int startInput(JoyStickManager& manager, KeyConfig& config, device::InputDevices* devices, InputMapper*& mapper) {
   const int result = manager.start(devices, kAxisRange, kAxisDeadZone);
   if (result != 0) return result;
-  setInputManager(&manager);
-  InputMapper& mapper = manager.attach(std::make_unique<InputMapper>());
-  setInputMapper(&mapper);
-  setKeyConfig(&config);
+  InputMapper& attached = manager.attach(std::make_unique<InputMapper>());
   config.loadUserKeys(kUserKeyPath);
-  mapper.bindFromConfiguration(config);
+  attached.bindFromConfiguration(config);
+  mapper = &attached;
   return 0;
 }
 

@@ -10,8 +10,6 @@ namespace pendulum::input {
 namespace {
 std::atomic<bool> g_instance{false};
 std::atomic<std::uint16_t> g_joystickCount{0};
-std::atomic<JoyStickManager*> g_manager{nullptr};
-std::atomic<InputMapper*> g_mapper{nullptr};
 }  // namespace
 
 JoyStickManager::JoyStickManager() = default;
@@ -109,17 +107,5 @@ InputWord inputStep(JoyStickManager& manager, InputMapper& mapper) {
   mapper.compose(word);
   return word;
 }
-
-InputWord readInput() {
-  JoyStickManager* m = g_manager.load();
-  InputMapper* mapper = g_mapper.load();
-  if (!m || !mapper) return {};
-  return inputStep(*m, *mapper);
-}
-
-JoyStickManager* inputManager() { return g_manager.load(); }
-void setInputManager(JoyStickManager* manager) { g_manager.store(manager); }
-InputMapper* inputMapper() { return g_mapper.load(); }
-void setInputMapper(InputMapper* mapper) { g_mapper.store(mapper); }
 
 }  // namespace pendulum::input

@@ -81,13 +81,5 @@ class JoyStickManager {
 // stands and becomes the mapper's previous word.
 InputWord inputStep(JoyStickManager& manager, InputMapper& mapper);
 
-// The input step on the process-wide manager and mapper; an empty word when they are not set.
-InputWord readInput();
-
-// Process-wide access points, set once at start-up.
-JoyStickManager* inputManager();
-void setInputManager(JoyStickManager* manager);
-InputMapper* inputMapper();
-void setInputMapper(InputMapper* mapper);
 
 }  // namespace pendulum::input

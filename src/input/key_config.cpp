@@ -1,7 +1,6 @@
 #include "input/key_config.h"
 
 #include <algorithm>
-#include <atomic>
 #include <vector>
 
 #include "platform/dialog.h"
@@ -16,8 +15,6 @@ constexpr std::array<std::uint8_t, KeyConfig::kSize> kDefaults = {
     4,  5,  6,  7,  8,  9,  10, 11, 12, 13,  14, 15  // joystick buttons 1-12
 };
 constexpr std::uint8_t kFileType[2] = {0x6B, 0x61};  // "ka"
-
-std::atomic<KeyConfig*> g_keyConfig{nullptr};
 }  // namespace
 
 void KeyConfig::setDefaults() { bytes = kDefaults; }
@@ -50,14 +47,5 @@ int KeyConfig::saveUserKeys(std::string_view path) const {
   if (!gameFolder().writeFileAtomic(path, file)) showError(shown + "において書き込みエラー", "エラー");
   return 0;
 }
-
-KeyConfig& keyConfig() {
-  KeyConfig* c = g_keyConfig.load();
-  if (c) return *c;
-  static KeyConfig builtIn;
-  return builtIn;
-}
-
-void setKeyConfig(KeyConfig* config) { g_keyConfig.store(config); }
 
 }  // namespace pendulum::input

@@ -36,9 +36,5 @@ class KeyConfig {
   friend bool operator==(const KeyConfig&, const KeyConfig&) = default;
 };
 
-// The process-wide key configuration, set once at start-up. Until then (and after
-// setKeyConfig(nullptr)) a built-in record with the defaults.
-KeyConfig& keyConfig();
-void setKeyConfig(KeyConfig* config);
 
 }  // namespace pendulum::input

@@ -185,6 +185,6 @@ GameFolder& gameFolder() {
   return cwd;
 }
 
-void setGameFolder(GameFolder* folder) { g_folder.store(folder); }
+GameFolder* setGameFolder(GameFolder* folder) { return g_folder.exchange(folder); }
 
 }  // namespace pendulum

@@ -52,6 +52,7 @@ class GameFolder {
 
 // The process-wide game folder. Set once at start-up (or by a test) before the game thread runs.
 GameFolder& gameFolder();
-void setGameFolder(GameFolder* folder);
+// Installs `folder` (not owned; nullptr: the current folder) and returns the one it replaces.
+GameFolder* setGameFolder(GameFolder* folder);
 
 }  // namespace pendulum

@@ -105,10 +105,9 @@ std::vector<std::uint32_t> DrawQueue::drawOrder() {
 void DrawQueue::flush() {
   sortQueued();
   if (target_) {
-    ImageTable& table = imageTable();
     for (const auto& item : order_) {
       const DrawRequest& r = requests_[item.index];
-      if (r.image != -1) table.draw(*target_, r);
+      if (r.image != -1) images_.draw(*target_, r);
     }
   }
   requests_.clear();

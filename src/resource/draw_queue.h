@@ -40,9 +40,12 @@ struct DrawOrderItem {
 // pivot) are carried out directly, so runs of equal keys cost linear, not quadratic, time.
 void sortDrawOrder(std::span<DrawOrderItem> items, std::vector<std::pair<std::ptrdiff_t, std::ptrdiff_t>>& stack);
 
+class ImageTable;
+
 class DrawQueue {
  public:
-  explicit DrawQueue(Picture* target = nullptr) : target_(target) {}
+  // Requests name pictures of `images`, which must outlive the queue.
+  explicit DrawQueue(ImageTable& images, Picture* target = nullptr) : images_(images), target_(target) {}
 
   Picture* target() const { return target_; }
   void setTarget(Picture* target) { target_ = target; }
@@ -73,6 +76,7 @@ class DrawQueue {
  private:
   void sortQueued();
 
+  ImageTable& images_;
   Picture* target_ = nullptr;
   std::vector<DrawRequest> requests_;
   // Scratch arrays kept between frames, so that a flush allocates nothing once warmed up.

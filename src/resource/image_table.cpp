@@ -1,7 +1,6 @@
 #include "resource/image_table.h"
 
 #include <array>
-#include <atomic>
 #include <utility>
 
 #include "media/eri.h"
@@ -207,17 +206,5 @@ bool ImageTable::putPicture(std::int32_t n, Picture picture) {
   return true;
 }
 
-namespace {
-std::atomic<ImageTable*> g_table{nullptr};
-}  // namespace
-
-ImageTable& imageTable() {
-  ImageTable* t = g_table.load();
-  if (t) return *t;
-  static ImageTable empty;
-  return empty;
-}
-
-void setImageTable(ImageTable* table) { g_table.store(table); }
 
 }  // namespace pendulum

@@ -90,10 +90,5 @@ class ImageTable {
   PictureDecoder decoder_;
 };
 
-// The process-wide image table. Set once at start-up (or by a test); without one, an empty table
-// that is not ready.
-ImageTable& imageTable();
-// Installs the process-wide table (not owned); nullptr restores the empty one.
-void setImageTable(ImageTable* table);
 
 }  // namespace pendulum

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "scene/scene.h"
+#include "util/scene_numbers.h"
 
 namespace pendulum {
 namespace {
@@ -40,7 +41,7 @@ SceneCatalogue::SceneCatalogue() {
   event(1992, 91);
   event(2991, 92);
   event(2992, 93);
-  add(9000, SceneClass::Title,
+  add(kTitleScene, SceneClass::Title,
       {"DataD\\Title_ObjectSetting.txt", "DataD\\Title_ImageLoad.txt", "DataD\\Title_SoundLoad.txt"});
   add(9001, SceneClass::KeyAssign, {"DataD\\KeyAssign_ObjectSetting.txt", "DataE\\UserKey.dat"});
   add(9002, SceneClass::Continue, {"DataD\\Continue_ObjectSetting.txt"});
@@ -65,12 +66,12 @@ bool SceneCatalogue::canBuild(std::int32_t number) const {
   return it != entries_.end() && factories_.count(it->second.sceneClass) != 0;
 }
 
-std::unique_ptr<Scene> SceneCatalogue::build(std::int32_t number) const {
+std::unique_ptr<Scene> SceneCatalogue::build(std::int32_t number, GameContext& game) const {
   auto it = entries_.find(number);
   if (it == entries_.end()) return nullptr;
   auto f = factories_.find(it->second.sceneClass);
   if (f == factories_.end()) return nullptr;
-  return f->second(it->second);
+  return f->second(it->second, game);
 }
 
 }  // namespace pendulum

@@ -11,6 +11,7 @@
 namespace pendulum {
 
 class Scene;
+struct GameContext;
 
 enum class SceneClass {
   Stage,
@@ -33,7 +34,7 @@ struct CatalogueEntry {
   std::vector<std::string> files;  // data paths (ASCII), in the order the class reads them
 };
 
-using SceneFactory = std::function<std::unique_ptr<Scene>(const CatalogueEntry&)>;
+using SceneFactory = std::function<std::unique_ptr<Scene>(const CatalogueEntry&, GameContext&)>;
 
 class SceneCatalogue {
  public:
@@ -44,7 +45,7 @@ class SceneCatalogue {
   void registerFactory(SceneClass sceneClass, SceneFactory factory);
   bool canBuild(std::int32_t number) const;
   // The new scene, or null when the number is unknown or its class has no factory.
-  std::unique_ptr<Scene> build(std::int32_t number) const;
+  std::unique_ptr<Scene> build(std::int32_t number, GameContext& game) const;
 
  private:
   std::map<std::int32_t, CatalogueEntry> entries_;

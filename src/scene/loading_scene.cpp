@@ -1,19 +1,18 @@
 #include "scene/loading_scene.h"
 
-#include "resource/image_table.h"
-#include "scene/scene_manager.h"
+#include "scene/game_context.h"
 
 namespace pendulum {
 
-LoadingScene::LoadingScene() { imageTable().loadImage(kPicture); }
+LoadingScene::LoadingScene(GameContext& g) : Scene(g) { game.images.loadImage(kPicture); }
 
 void LoadingScene::draw() {
-  drawQueue.addPlain(kPicture, 0, 0, 0);
-  drawQueue.flush();
+  world.drawQueue.addPlain(kPicture, 0, 0, 0);
+  world.drawQueue.flush();
 }
 
 void LoadingScene::update() {
-  if (imageTable().loadNextScheduled() == 1) sceneManager().finish(this);
+  if (game.images.loadNextScheduled() == 1) game.scenes.finish(this);
 }
 
 }  // namespace pendulum

@@ -8,7 +8,7 @@ namespace pendulum {
 class LoadingScene : public Scene {
  public:
   static constexpr std::int32_t kPicture = 4;
-  LoadingScene();
+  explicit LoadingScene(GameContext& game);
   void draw() override;
   void update() override;
 };

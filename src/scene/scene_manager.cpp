@@ -1,10 +1,10 @@
 #include "scene/scene_manager.h"
 
-#include <atomic>
 #include <cassert>
 #include <string>
 
-#include "app/back_buffer.h"
+#include "platform/draw/back_buffer.h"
+#include "scene/game_context.h"
 #include "platform/dialog.h"
 #include "platform/log.h"
 
@@ -14,7 +14,7 @@ SceneManager::~SceneManager() { reset(); }
 
 void SceneManager::reset() {
   current_ = nullptr;
-  currentNumber_ = kNone;
+  currentNumber_ = kNoScene;
   // Destroy newest first: an overlay may refer to the scene beneath it.
   while (!live_.empty()) live_.pop_back();
   queue_.clear();
@@ -23,12 +23,18 @@ void SceneManager::reset() {
 Scene* SceneManager::enterNext() {
   const std::int32_t n = queue_.front();
   queue_.pop_front();
-  std::unique_ptr<Scene> scene = catalogue_.build(n);
+  if (n == kNoScene) {
+    // -1 ends the game quietly: nothing is current, so the frame loop stops.
+    currentNumber_ = kNoScene;
+    current_ = nullptr;
+    return nullptr;
+  }
+  std::unique_ptr<Scene> scene = catalogue_.build(n, game_);
   if (!scene) {
     currentNumber_ = n;
     current_ = nullptr;
     showError("シーン番号 " + std::to_string(n) + " のシーンは作れません。", "エラー");
-    if (n != kTitle && catalogue_.canBuild(kTitle)) returnToTitle();
+    if (n != kTitleScene && catalogue_.canBuild(kTitleScene)) returnToTitle();
     return nullptr;
   }
   log::info("scene " + std::to_string(n));
@@ -39,9 +45,8 @@ Scene* SceneManager::enterNext() {
   s->active = true;
   s->initialized = false;
   s->beneath = nullptr;
-  s->owner = owner_;
   s->drawTarget = drawTarget_;
-  s->drawQueue.setTarget(drawTarget_ ? &drawTarget_->picture() : nullptr);
+  s->world.drawQueue.setTarget(drawTarget_ ? &drawTarget_->picture() : nullptr);
   live_.push_back(std::move(scene));
   currentNumber_ = n;
   current_ = s;
@@ -77,7 +82,7 @@ int SceneManager::finish(Scene* scene) {
   }
   if (queue_.empty()) {
     current_ = nullptr;
-    currentNumber_ = kNone;
+    currentNumber_ = kNoScene;
     return 1;
   }
   enterNext();
@@ -87,13 +92,13 @@ int SceneManager::finish(Scene* scene) {
 void SceneManager::finishAll() {
   for (auto& s : live_) s->alive = false;
   current_ = nullptr;
-  currentNumber_ = kNone;
+  currentNumber_ = kNoScene;
 }
 
 void SceneManager::returnToTitle() {
   finishAll();
   clearQueue();
-  pushNext(kTitle);
+  pushNext(kTitleScene);
   createNext();
 }
 
@@ -128,11 +133,5 @@ void SceneManager::removeFinished() {
     }
   }
 }
-
-namespace {
-std::atomic<SceneManager*> g_manager{nullptr};
-}
-SceneManager& sceneManager() { return *g_manager.load(); }
-void setSceneManager(SceneManager* manager) { g_manager.store(manager); }
 
 }  // namespace pendulum

@@ -9,20 +9,20 @@
 
 #include "scene/catalogue.h"
 #include "scene/scene.h"
+#include "util/scene_numbers.h"
 
 namespace pendulum {
 
+struct GameContext;
+
 class SceneManager {
  public:
-  static constexpr std::int32_t kTitle = 9000;
-  static constexpr std::int32_t kNone = -1;
-
-  SceneManager() = default;
+  // Scenes are built with `game`, which owns this manager.
+  explicit SceneManager(GameContext& game) : game_(game) {}
   ~SceneManager();
   SceneManager(const SceneManager&) = delete;
   SceneManager& operator=(const SceneManager&) = delete;
 
-  void setOwner(GameApp* owner) { owner_ = owner; }
   void setDrawTarget(BackBuffer* target) { drawTarget_ = target; }
   SceneCatalogue& catalogue() { return catalogue_; }
 
@@ -50,22 +50,20 @@ class SceneManager {
   size_t liveCount() const { return live_.size(); }
 
  private:
-  // Builds the scene for the oldest queued number and makes it current; null when the number
-  // builds no scene (reported, then the title is started when it can be built).
+  // Builds the scene for the oldest queued number and makes it current; null when the number is
+  // -1 (the game ends: no current scene) or builds no scene (reported, then the title is started
+  // when it can be built).
   Scene* enterNext();
   void updateChain(Scene* s);
   void drawChain(Scene* s);
 
   std::deque<std::int32_t> queue_;
   std::vector<std::unique_ptr<Scene>> live_;
-  GameApp* owner_ = nullptr;
+  GameContext& game_;
   BackBuffer* drawTarget_ = nullptr;
-  std::int32_t currentNumber_ = kNone;
+  std::int32_t currentNumber_ = kNoScene;
   Scene* current_ = nullptr;
   SceneCatalogue catalogue_;
 };
-
-SceneManager& sceneManager();
-void setSceneManager(SceneManager* manager);
 
 }  // namespace pendulum

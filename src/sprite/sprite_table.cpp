@@ -1,7 +1,6 @@
 #include "sprite/sprite_table.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include "resource/draw_queue.h"
 #include "script/command_file_reader.h"
@@ -165,16 +164,5 @@ FrameBox SpriteTable::frameBox(std::int32_t sprite, std::int16_t channel, std::i
   return FrameBox{arith::neg32(px), arith::neg32(py), arith::sub32(arith::sub32(rc[kRight], rc[kLeft]), px),
                   arith::sub32(arith::sub32(rc[kBottom], rc[kTop]), py)};
 }
-
-namespace {
-std::atomic<SpriteTable*> g_sprites{nullptr};
-}
-SpriteTable& spriteTable() {
-  SpriteTable* t = g_sprites.load();
-  if (t) return *t;
-  static SpriteTable empty;
-  return empty;
-}
-void setSpriteTable(SpriteTable* table) { g_sprites.store(table); }
 
 }  // namespace pendulum

@@ -59,7 +59,5 @@ class SpriteTable {
   std::vector<SpriteDefinition> sprites_;
 };
 
-SpriteTable& spriteTable();
-void setSpriteTable(SpriteTable* table);
 
 }  // namespace pendulum

@@ -16,6 +16,7 @@ namespace {
 // Draws one pixel whose colour is the number of updates the scene has seen.
 class CountingScene : public Scene {
  public:
+  using Scene::Scene;
   std::function<void(CountingScene&)> onUpdate;
   void update() override {
     ++tickCounter;
@@ -44,8 +45,8 @@ struct AppHarness {
 
   AppHarness() {
     EXPECT_EQ(app.initialize(), 0);
-    app.scenes().catalogue().registerFactory(SceneClass::Title, [this](const CatalogueEntry&) {
-      auto s = std::make_unique<CountingScene>();
+    app.scenes().catalogue().registerFactory(SceneClass::Title, [this](const CatalogueEntry&, GameContext& game) {
+      auto s = std::make_unique<CountingScene>(game);
       s->onUpdate = onUpdate;
       return s;
     });
@@ -75,7 +76,7 @@ TEST(GameApp, SceneNumberMinusOneEndsTheLoopBeforeTheNextDraw) {
   h.app.gameThreadBody();
   EXPECT_EQ(h.app.updates(), 3u);  // init + 2 updates
   EXPECT_EQ(h.presenter.updates.back(), 2u);
-  EXPECT_EQ(h.app.scenes().currentNumber(), SceneManager::kNone);
+  EXPECT_EQ(h.app.scenes().currentNumber(), kNoScene);
 }
 
 TEST(GameApp, StopRequestEndsTheRunCleanly) {
@@ -108,9 +109,9 @@ TEST(GameAppStartUp, TablesLoadInOrderAndTheSubWeaponFileChoosesTheStartScene) {
   EXPECT_EQ(app.startScene(), 1101);
 
   std::int32_t built = 0;
-  app.scenes().catalogue().registerFactory(SceneClass::Stage, [&](const CatalogueEntry& e) {
+  app.scenes().catalogue().registerFactory(SceneClass::Stage, [&](const CatalogueEntry& e, GameContext& game) {
     built = e.number;
-    return std::make_unique<CountingScene>();
+    return std::make_unique<CountingScene>(game);
   });
   app.setUpdateLimit(1);
   app.signalStart();

@@ -201,29 +201,29 @@ struct Observed {
 // Does at its start what a stage does after reading its setting file, then plays on given ticks.
 class StageProbe : public Scene {
  public:
-  explicit StageProbe(Observed& seen) : seen_(seen) {}
+  StageProbe(GameContext& game, Observed& seen) : Scene(game), seen_(seen) {}
   int initialize() override {
-    soundTable().loadListNow("DataA\\SoundLoad.txt");
-    imageTable().scheduleList("DataA\\ImageLoad.txt");
-    sceneManager().openOverlay(9999, this);
+    game.sounds.loadListNow("DataA\\SoundLoad.txt");
+    game.images.scheduleList("DataA\\ImageLoad.txt");
+    game.scenes.openOverlay(9999, this);
     return 0;
   }
   void update() override {
     ++tickCounter;
     if (tickCounter == kEffectTick) {
-      seen_.effectUpdate = static_cast<std::int64_t>(owner->updates());
-      soundTable().playSound(kEffect, 0);
+      seen_.effectUpdate = static_cast<std::int64_t>(seen_.app->updates());
+      game.sounds.playSound(kEffect, 0);
     }
     if (tickCounter == kMusicTick) {
-      seen_.musicUpdate = static_cast<std::int64_t>(owner->updates());
-      soundTable().playMusic(kMusic);
+      seen_.musicUpdate = static_cast<std::int64_t>(seen_.app->updates());
+      game.sounds.playMusic(kMusic);
     }
-    if (tickCounter == kAfterBrokenTick) soundTable().playSound(kAfterBroken, 0);
+    if (tickCounter == kAfterBrokenTick) game.sounds.playSound(kAfterBroken, 0);
   }
   void draw() override {
-    drawQueue.addPlain(kStagePicture, 0, 0, 0);
-    drawQueue.flush();
-    soundTable().resetStarted();
+    world.drawQueue.addPlain(kStagePicture, 0, 0, 0);
+    world.drawQueue.flush();
+    game.sounds.resetStarted();
   }
 
  private:
@@ -273,14 +273,14 @@ class LoadingRun : public ::testing::Test {
     HeadlessHooks hooks;
     hooks.afterInitialize = [this](GameApp& app) {
       seen.app = &app;
-      app.scenes().catalogue().registerFactory(SceneClass::Stage, [this](const CatalogueEntry&) {
-        return std::make_unique<StageProbe>(seen);
+      app.scenes().catalogue().registerFactory(SceneClass::Stage, [this](const CatalogueEntry&, GameContext& game) {
+        return std::make_unique<StageProbe>(game, seen);
       });
     };
     hooks.onFrame = [this](const FrameView& f) {
       seen.frameKinds += shows(f, kLoadingScreen) ? 'L' : shows(f, kStageScreen) ? 'S' : black(f) ? 'B' : '?';
       int held = 0;
-      for (std::int32_t n : {1, 2, 3, 5}) held += seen.app->images().picture(n) != nullptr;
+      for (std::int32_t n : {1, 2, 3, 5}) held += seen.app->context().images.picture(n) != nullptr;
       seen.picturesHeld.push_back(held);
     };
     hooks.onDialog = [this](const Dialog& d) { seen.dialogs.emplace_back(seen.frameKinds.size(), d); };

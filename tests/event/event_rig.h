@@ -13,7 +13,7 @@
 
 #include "app/game_app.h"
 #include "event/event_scene.h"
-#include "object/object_manager.h"
+#include "world/object_manager.h"
 #include "platform/clock.h"
 #include "platform/headless_presenter.h"
 #include "platform/input/headless_input.h"
@@ -82,7 +82,7 @@ class EventRig {
     std::vector<std::vector<int>> out;
     Scene* s = app_->scenes().current();
     if (s == nullptr) return out;
-    for (const CGameObject& o : s->objectManager(ObjectCategory::EF))
+    for (const CGameObject& o : s->world.objectManager(ObjectCategory::EF))
       if (o.inUse && o.alive) out.push_back({o.index, o.typeNumber(), o.previousX >> 8, o.previousY >> 8});
     return out;
   }

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "event/event_rig.h"
-#include "object/game_object.h"
+#include "world/game_object.h"
 #include "platform/audio/headless_audio.h"
 #include "platform/text.h"
-#include "text_render/fake_font.h"
+#include "platform/text_render/fake_font.h"
 
 namespace pendulum {
 namespace {
@@ -74,7 +74,7 @@ TEST(EventTiming, SlowMoveMovesOnePixelOnTenUpdatesAndTheSceneEndsElevenUpdatesL
     EXPECT_EQ(rig.event()->slowMoveCount(), k <= 10 ? 1 : 0) << k;
   }
   rig.frame();  // update 12: ended, no slow move left, nothing queued
-  EXPECT_EQ(rig.scenes().currentNumber(), SceneManager::kNone);
+  EXPECT_EQ(rig.scenes().currentNumber(), kNoScene);
 }
 
 TEST(EventTiming, SlowMovesOnOneObjectAddUp) {
@@ -255,7 +255,7 @@ TEST(EventScript, EndOfTheTextEndsTheScriptLikeEndscript) {
     rig.frame();
     EXPECT_EQ(rig.event()->ended(), 1);
     rig.frame();
-    EXPECT_EQ(rig.scenes().currentNumber(), SceneManager::kNone);
+    EXPECT_EQ(rig.scenes().currentNumber(), kNoScene);
   }
 }
 
@@ -349,12 +349,12 @@ TEST(EventScene, SettingFileLoadsTheEightCategoriesWithTheEventCategoryWords) {
   writeEventScene(rig, "#waitinput:;");
   startEvent(rig);
   EventScene& s = *rig.event();
-  EXPECT_EQ(s.objectManager(ObjectCategory::EF).count(), 8);
-  EXPECT_EQ(s.objectManager(ObjectCategory::EF).categoryWord, 0x80000u);
-  EXPECT_EQ(s.objectManager(ObjectCategory::EA).categoryWord, 0x80000u);
-  EXPECT_EQ(s.objectManager(ObjectCategory::EC).categoryWord, 0x420000u);
-  EXPECT_EQ(s.centerX, 320 * 256);
-  EXPECT_EQ(s.centerY, 240 * 256);
+  EXPECT_EQ(s.world.objectManager(ObjectCategory::EF).count(), 8);
+  EXPECT_EQ(s.world.objectManager(ObjectCategory::EF).categoryWord, 0x80000u);
+  EXPECT_EQ(s.world.objectManager(ObjectCategory::EA).categoryWord, 0x80000u);
+  EXPECT_EQ(s.world.objectManager(ObjectCategory::EC).categoryWord, 0x420000u);
+  EXPECT_EQ(s.world.camera.centerX, 320 * 256);
+  EXPECT_EQ(s.world.camera.centerY, 240 * 256);
   EXPECT_EQ(s.typing().textSpeed, 2);
   EXPECT_EQ(s.typing().typeCounter, 0);
   EXPECT_TRUE(rig.dialogTexts().empty());
@@ -372,16 +372,16 @@ TEST(EventSound, EffectsPlayOnceMusicLoopsAndStopCommandsStopEither) {
     for (const char* f : {"Sound\\a.snd", "Sound\\b.snd", "Sound\\c.snd"}) rig.game.writeText(f, "x");
     rig.game.writeText("Sound\\list.txt", "#loadsound:0;#loadsound:1;#loadsound:2;");
     rig.beforeScene = [](GameApp& app) {
-      app.sounds().setDecoder([](std::vector<std::uint8_t>, bool) {
+      app.context().sounds.setDecoder([](std::vector<std::uint8_t>, bool) {
         const std::vector<std::uint8_t> pcm(200, 0);
         return SoundLoad{audio::Player::fromPcm(audio::PcmFormat{1, 16, 44100}, pcm), {}};
       });
-      app.sounds().loadListNow("Sound\\list.txt");
+      app.context().sounds.loadListNow("Sound\\list.txt");
     };
     startEvent(rig);
-    const auto effect = rig.app().sounds().player(0);
-    const auto musicA = rig.app().sounds().player(1);
-    const auto musicB = rig.app().sounds().player(2);
+    const auto effect = rig.app().context().sounds.player(0);
+    const auto musicA = rig.app().context().sounds.player(1);
+    const auto musicB = rig.app().context().sounds.player(2);
     ASSERT_TRUE(effect && musicA && musicB);
     rig.frame();
     EXPECT_TRUE(out.mixer().isPlaying(*effect));

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/draw/picture.h"
-#include "text_render/fake_font.h"
+#include "platform/text_render/fake_font.h"
 
 namespace pendulum {
 namespace {

@@ -24,7 +24,7 @@ void writeImages(EventRig& rig, int count, const std::vector<int>& present) {
   rig.game.writeText("Image\\DefineImage.txt", def);
   for (int i : present)
     rig.game.writeBytes("Image\\p" + std::to_string(i) + ".raw", testing::rawPicture(2, 2, 0xFF000000u | kBackground));
-  rig.beforeScene = [](GameApp& app) { app.images().setDecoder(testing::decodeRaw); };
+  rig.beforeScene = [](GameApp& app) { app.context().images.setDecoder(testing::decodeRaw); };
 }
 
 // Scene file 90 (scene 1001) with `sceneFile` as its text, picture 28, the eight fixed object
@@ -46,7 +46,7 @@ TEST(SceneFileScene, WithOnlyANextSceneShowsPicture28MakesTheEffectAndHandsOver)
   rig.frame();  // initialise
   auto* scene = dynamic_cast<SceneFileScene*>(rig.scenes().current());
   ASSERT_NE(scene, nullptr);
-  EXPECT_TRUE(rig.app().images().resident(28));
+  EXPECT_TRUE(rig.app().context().images.resident(28));
   EXPECT_TRUE(rig.dialogTexts().empty());
   rig.draw();
   EXPECT_EQ(rig.picture().at(0, 0) & 0xFFFFFFu, kBackground);
@@ -129,9 +129,10 @@ TEST(SceneFileScene, EventSceneNumbersThatBuildNothingOpenNothing) {
 // A title that opens the lecture on its third update and counts its own updates.
 class TitleProbe : public Scene {
  public:
+  using Scene::Scene;
   void update() override {
     ++tickCounter;
-    if (tickCounter == 3) sceneManager().openOverlay(9004, this);
+    if (tickCounter == 3) game.scenes.openOverlay(9004, this);
   }
 };
 
@@ -139,9 +140,9 @@ TEST(LectureScene, PreloadsItsPicturesRunsItsScriptAndGivesTheTitleBack) {
   EventRig rig;
   writeImages(rig, 268, {260, 261, 262, 263, 264, 265, 266});  // 267 is missing
   rig.beforeScene = [](GameApp& app) {
-    app.images().setDecoder(testing::decodeRaw);
+    app.context().images.setDecoder(testing::decodeRaw);
     app.scenes().catalogue().registerFactory(SceneClass::Title,
-                                             [](const CatalogueEntry&) { return std::make_unique<TitleProbe>(); });
+                                             [](const CatalogueEntry&, GameContext& game) { return std::make_unique<TitleProbe>(game); });
   };
   rig.game.writeText("Object\\Obj_EF.txt", testing::objectFile(4, 1));
   testing::writeEventSetting(rig.game, "DataC\\LectDef.txt", "Object\\Obj_EF.txt");
@@ -156,8 +157,8 @@ TEST(LectureScene, PreloadsItsPicturesRunsItsScriptAndGivesTheTitleBack) {
   rig.frame();  // the lecture's initialisation
   auto* lecture = dynamic_cast<LectureScene*>(rig.scenes().current());
   ASSERT_NE(lecture, nullptr);
-  for (int n = 260; n <= 266; ++n) EXPECT_TRUE(rig.app().images().resident(n)) << n;
-  EXPECT_FALSE(rig.app().images().resident(267));
+  for (int n = 260; n <= 266; ++n) EXPECT_TRUE(rig.app().context().images.resident(n)) << n;
+  EXPECT_FALSE(rig.app().context().images.resident(267));
   EXPECT_EQ(rig.dialogTexts(), (std::vector<std::string>{"Image\\p267.rawを開けませんでした。"}));
 
   rig.frame();
@@ -169,7 +170,7 @@ TEST(LectureScene, PreloadsItsPicturesRunsItsScriptAndGivesTheTitleBack) {
   EXPECT_EQ(title->tickCounter, 3);
   rig.frame();
   EXPECT_EQ(title->tickCounter, 4);
-  for (int n = 260; n <= 266; ++n) EXPECT_TRUE(rig.app().images().resident(n)) << n;
+  for (int n = 260; n <= 266; ++n) EXPECT_TRUE(rig.app().context().images.resident(n)) << n;
 }
 
 }  // namespace

@@ -253,20 +253,5 @@ TEST(JoyStickManager, StartsWithoutAKeyboard) {
   EXPECT_EQ(rig.step().held, 0x8000);
 }
 
-TEST(InputStep, ProcessWideStepNeedsAManagerAndAMapper) {
-  setInputManager(nullptr);
-  setInputMapper(nullptr);
-  EXPECT_EQ(readInput(), word(0, 0, 0, 0));
-
-  Rig rig;
-  rig.mapper->bindDefaults();
-  setInputManager(&rig.manager);
-  setInputMapper(rig.mapper);
-  rig.devices.key(kZ, true);
-  EXPECT_EQ(readInput(), word(kFn1, kFn1, kFn1, 0));
-  setInputManager(nullptr);
-  setInputMapper(nullptr);
-}
-
 }  // namespace
 }  // namespace pendulum::input

@@ -144,7 +144,7 @@ TEST(KeyConfig, SaveFailuresAreReported) {
   }
 }
 
-TEST(InputStartup, BindsFromTheUserKeyFileAndPublishes) {
+TEST(InputStartup, BindsFromTheUserKeyFileAndHandsOutTheMapper) {
   testing::TempGameFolder g;
   Bytes file = userKeyFile(kDefaultBytes);
   file[2] = 16;       // function 1 on Q
@@ -155,24 +155,21 @@ TEST(InputStartup, BindsFromTheUserKeyFileAndPublishes) {
   KeyConfig config;
   {
     JoyStickManager manager;
-    ASSERT_EQ(startInput(manager, config, &devices), 0);
-    EXPECT_EQ(inputManager(), &manager);
-    ASSERT_NE(inputMapper(), nullptr);
-    EXPECT_EQ(&keyConfig(), &config);
+    InputMapper* mapper = nullptr;
+    ASSERT_EQ(startInput(manager, config, &devices, mapper), 0);
+    ASSERT_NE(mapper, nullptr);
     EXPECT_EQ(config.bytes[0], 16);
-    EXPECT_EQ(inputMapper()->bindings(4), (std::vector<InputBinding>{{0, 16}, {1, 16}}));
+    EXPECT_EQ(mapper->bindings(4), (std::vector<InputBinding>{{0, 16}, {1, 16}}));
 
     devices.button(0, 13, true);
-    EXPECT_EQ(readInput().pressed, 1 << 4);
+    EXPECT_EQ(inputStep(manager, *mapper).pressed, 1 << 4);
 
     JoyStickManager second;
     KeyConfig other;
-    EXPECT_EQ(startInput(second, other, &devices), JoyStickManager::kAlreadyStarted);
-    EXPECT_EQ(inputManager(), &manager);  // nothing published on failure
+    InputMapper* secondMapper = nullptr;
+    EXPECT_EQ(startInput(second, other, &devices, secondMapper), JoyStickManager::kAlreadyStarted);
+    EXPECT_EQ(secondMapper, nullptr);  // nothing handed out on failure
   }
-  setInputManager(nullptr);
-  setInputMapper(nullptr);
-  setKeyConfig(nullptr);
   EXPECT_TRUE(g.dialogs().empty());
 }
 

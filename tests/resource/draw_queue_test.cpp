@@ -78,7 +78,8 @@ TEST(DrawOrder, LongRunsOfEqualKeysSortQuickly) {
 }
 
 TEST(DrawOrder, EqualKeysComeOutInTheProceduresOrder) {
-  DrawQueue q;
+  ImageTable images;
+  DrawQueue q(images);
   // Two equal keys: the array is [B, A] (newest first); the step with pivot B leaves it, so B is
   // drawn first and A, the older request, ends on top.
   q.addPlain(0, 7, 0, 0);  // A
@@ -95,7 +96,8 @@ TEST(DrawOrder, EqualKeysComeOutInTheProceduresOrder) {
 }
 
 TEST(DrawOrder, KeysAreComparedUnsigned) {
-  DrawQueue q;
+  ImageTable images;
+  DrawQueue q(images);
   q.addPlain(0, static_cast<std::uint32_t>(-1), 0, 0);  // a draw key of −1: on top of everything
   q.addPlain(1, 256, 0, 0);
   q.addPlain(2, 0, 0, 0);
@@ -116,9 +118,7 @@ class DrawQueueTest : public ::testing::Test {
     folder.writeText("DataD\\all.txt", "#loadimage:0;#loadimage:1;#loadimage:2;#loadimage:3;");
     table.loadDefinitions("Image\\DefineImage.txt");
     table.loadListNow("DataD\\all.txt");
-    setImageTable(&table);
   }
-  void TearDown() override { setImageTable(nullptr); }
   static std::uint32_t colour(int i) { return 0xFF000000u | (0x40u << (6 * i)); }
 
   testing::TempGameFolder folder;
@@ -127,7 +127,7 @@ class DrawQueueTest : public ::testing::Test {
 
 TEST_F(DrawQueueTest, LargerKeyIsDrawnLaterAndCovers) {
   Picture target(8, 8, false, 0);
-  DrawQueue q(&target);
+  DrawQueue q(table, &target);
   q.addPlain(1, 256, 0, 0);
   q.addPlain(2, 1, 2, 2);  // added later but drawn first
   q.flush();
@@ -139,7 +139,7 @@ TEST_F(DrawQueueTest, LargerKeyIsDrawnLaterAndCovers) {
 
 TEST_F(DrawQueueTest, OfEqualKeysTheOrderOfTheQuicksortDecidesWhatIsOnTop) {
   Picture target(4, 4, false, 0);
-  DrawQueue q(&target);
+  DrawQueue q(table, &target);
   q.addPlain(0, 3, 0, 0);
   q.addPlain(1, 3, 0, 0);
   q.flush();
@@ -160,7 +160,7 @@ TEST_F(DrawQueueTest, OfEqualKeysTheOrderOfTheQuicksortDecidesWhatIsOnTop) {
 }
 
 TEST_F(DrawQueueTest, FlushWithoutTargetDrawsNothingAndEmptiesTheQueue) {
-  DrawQueue q;
+  DrawQueue q(table);
   table.loadListNow("DataD\\none.txt");  // nothing resident: a draw would warn
   folder.sink().clear();
   q.addPlain(0, 0, 0, 0);
@@ -170,7 +170,7 @@ TEST_F(DrawQueueTest, FlushWithoutTargetDrawsNothingAndEmptiesTheQueue) {
 }
 
 TEST_F(DrawQueueTest, RequestKeepsEveryArgument) {
-  DrawQueue q;
+  DrawQueue q(table);
   const std::int32_t rect[4] = {1, 2, 3, 4};
   q.add(3, 0xFFFFFFF0u, -5, 6, 7, -8, rect, 99, 0x123456, 1.5, -2.5, 64.25, 0.75, 3.0);
   ASSERT_EQ(q.size(), 1u);

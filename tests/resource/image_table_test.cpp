@@ -33,9 +33,7 @@ class ImageTableTest : public ::testing::Test {
       ++decodes;
       return decodeRaw(b);
     });
-    setImageTable(&table);
   }
-  void TearDown() override { setImageTable(nullptr); }
 
   // Images 0..n−1 at "Image\pN.eri" (2×2 pictures of colourOf(N)); the files of `missing` are
   // not written.
@@ -209,7 +207,7 @@ TEST_F(ImageTableTest, FileThatIsNoPictureIsResidentWithoutPicture) {
   EXPECT_TRUE(folder.dialogs().empty());
   // Drawing it does nothing and asks nothing.
   Picture target(8, 8, false, 0);
-  DrawQueue q(&target);
+  DrawQueue q(table, &target);
   q.addPlain(1, 0, 0, 0);
   q.flush();
   EXPECT_EQ(target, Picture(8, 8, false, 0));
@@ -300,7 +298,7 @@ TEST_F(ImageTableTest, PictureLoadedDuringTheWalkStaysResident) {
 TEST_F(ImageTableTest, LazyLoadWarnsOnceAndLaterRequestsOfTheSameFlushDraw) {
   define(4);
   Picture target(10, 4, false, 0);
-  DrawQueue q(&target);
+  DrawQueue q(table, &target);
   q.addPlain(3, 1, 0, 0);  // drawn first (key 1): meets the unloaded picture
   q.addPlain(3, 2, 4, 0);  // drawn second: the picture is there now
   q.addPlain(3, 3, 8, 2);
@@ -321,7 +319,7 @@ TEST_F(ImageTableTest, LazyLoadWarnsOnceAndLaterRequestsOfTheSameFlushDraw) {
 TEST_F(ImageTableTest, LazyLoadOfAMissingFileWarnsThenReportsTheFile) {
   define(13, {12});
   Picture target(4, 4, false, 0);
-  DrawQueue q(&target);
+  DrawQueue q(table, &target);
   q.addPlain(12, 0, 0, 0);
   q.addPlain(12, 0, 0, 0);
   q.flush();
@@ -339,7 +337,7 @@ TEST_F(ImageTableTest, ImagesMinusOneAnd99999999AndOutOfRangeDrawNothing) {
   list("DataD\\a.txt", {0, 1, 2});
   table.loadListNow("DataD\\a.txt");
   Picture target(4, 4, false, 0);
-  DrawQueue q(&target);
+  DrawQueue q(table, &target);
   for (std::int32_t n : {-1, 99999999, 3, -2, 2147483647, -2147483647 - 1}) q.addPlain(n, 0, 0, 0);
   q.flush();
   EXPECT_TRUE(folder.dialogs().empty());
@@ -354,7 +352,7 @@ TEST_F(ImageTableTest, RequestsArePassedToTheDrawingContext) {
   table.loadListNow("DataD\\a.txt");
   const std::int32_t rect[4] = {1, 1, 3, 2};  // 2 × 2
   Picture target(12, 12, false, 0xFF000000u);
-  DrawQueue q(&target);
+  DrawQueue q(table, &target);
   // Pivot (1, 0) at (6, 6), quarter turn: pixel (u, v) → (X − v − 1, Y + u) with X = 6, Y = 5.
   q.add(1, 0, 6, 6, 1, 0, rect, 0, 0x00FF00, 0.0, 0.0, 128.0, 1.0, 1.0);
   q.flush();
@@ -367,17 +365,16 @@ TEST_F(ImageTableTest, RequestsArePassedToTheDrawingContext) {
     }
 }
 
-TEST_F(ImageTableTest, ProcessWideTableDefaultsToAnEmptyOne) {
-  setImageTable(nullptr);
-  EXPECT_FALSE(imageTable().ready());
-  EXPECT_EQ(imageTable().count(), -1);
+TEST_F(ImageTableTest, AFreshTableIsEmptyAndDrawsNothing) {
+  ImageTable fresh;
+  EXPECT_FALSE(fresh.ready());
+  EXPECT_EQ(fresh.count(), -1);
   Picture target(2, 2, false, 0);
-  DrawQueue q(&target);
+  DrawQueue q(fresh, &target);
   q.addPlain(0, 0, 0, 0);
   q.flush();
+  EXPECT_EQ(target, Picture(2, 2, false, 0));
   EXPECT_TRUE(folder.dialogs().empty());
-  setImageTable(&table);
-  EXPECT_EQ(&imageTable(), &table);
 }
 
 TEST(ImageTableDecoder, DefaultDecoderRejectsWhatIsNoPicture) {

@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/back_buffer.h"
-#include "resource/image_table.h"
-#include "scene/scene_manager.h"
+#include "platform/draw/back_buffer.h"
+#include "scene/game_context.h"
 #include "support/game_fixture.h"
 
 namespace pendulum {
@@ -18,11 +17,12 @@ std::optional<Picture> fakeDecode(std::span<const std::uint8_t> bytes) {
 
 class StageProbe : public Scene {
  public:
+  using Scene::Scene;
   int updates = 0, draws = 0;
   void update() override {
     if (++updates == 1) {
-      imageTable().scheduleList("DataA\\List.txt");
-      sceneManager().openOverlay(9999, this);
+      game.images.scheduleList("DataA\\List.txt");
+      game.scenes.openOverlay(9999, this);
     }
   }
   void draw() override { ++draws; }
@@ -35,24 +35,23 @@ TEST(LoadingScene, LoadsOnePicturePerUpdateWhileTheStageWaits) {
               "#setimage:Image\\3.eri;\r\n#setimage:Image\\4.eri;\r\n#setimage:Image\\5.eri;\r\n");
   for (int i = 0; i < 6; ++i) g.writeBytes("Image\\" + std::to_string(i) + ".eri", {static_cast<std::uint8_t>(0x10 * (i + 1))});
   g.writeText("DataA\\List.txt", "#loadimage:1;\r\n#loadimage:2;\r\n#loadimage:5;\r\n");
-  ImageTable images;
+  GameContext game;
+  ImageTable& images = game.images;
   images.setDecoder(fakeDecode);
   images.loadDefinitions("Image\\DefineImage.txt");
-  setImageTable(&images);
 
   BackBuffer bb;
   bb.create(640, 480);
   bb.clear();
-  SceneManager mgr;
-  setSceneManager(&mgr);
+  SceneManager& mgr = game.scenes;
   mgr.setDrawTarget(&bb);
   StageProbe* stage = nullptr;
-  mgr.catalogue().registerFactory(SceneClass::Stage, [&](const CatalogueEntry&) {
-    auto s = std::make_unique<StageProbe>();
+  mgr.catalogue().registerFactory(SceneClass::Stage, [&](const CatalogueEntry&, GameContext& context) {
+    auto s = std::make_unique<StageProbe>(context);
     stage = s.get();
     return s;
   });
-  mgr.catalogue().registerFactory(SceneClass::Loading, [](const CatalogueEntry&) { return std::make_unique<LoadingScene>(); });
+  mgr.catalogue().registerFactory(SceneClass::Loading, [](const CatalogueEntry&, GameContext& context) { return std::make_unique<LoadingScene>(context); });
   mgr.pushNext(1101);
   mgr.createNext();
 
@@ -81,8 +80,6 @@ TEST(LoadingScene, LoadsOnePicturePerUpdateWhileTheStageWaits) {
   EXPECT_TRUE(g.dialogs().empty());
   frame();
   EXPECT_EQ(stage->updates, 2);  // the stage resumes
-  setSceneManager(nullptr);
-  setImageTable(nullptr);
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
 #include <string>
 #include <vector>
 
+#include "scene/game_context.h"
 #include "support/game_fixture.h"
 
 namespace pendulum {
@@ -15,6 +18,7 @@ std::vector<std::string>* g_log = nullptr;
 // Logs every call as "<number>:<event>" and runs an optional action on its update.
 class ProbeScene : public Scene {
  public:
+  using Scene::Scene;
   std::function<void(ProbeScene&)> onUpdate;
   int updates = 0;
   ~ProbeScene() override { log("destroyed"); }
@@ -38,8 +42,8 @@ class SceneManagerTest : public ::testing::Test {
   void SetUp() override {
     g_log = &log;
     for (auto c : {SceneClass::Title, SceneClass::Stage, SceneClass::Pause, SceneClass::Loading})
-      mgr.catalogue().registerFactory(c, [this](const CatalogueEntry& e) {
-        auto s = std::make_unique<ProbeScene>();
+      mgr.catalogue().registerFactory(c, [this](const CatalogueEntry& e, GameContext& g) {
+        auto s = std::make_unique<ProbeScene>(g);
         auto it = actions.find(e.number);
         if (it != actions.end()) s->onUpdate = it->second;
         return s;
@@ -58,7 +62,8 @@ class SceneManagerTest : public ::testing::Test {
   ProbeScene* current() { return static_cast<ProbeScene*>(mgr.current()); }
 
   testing::TempGameFolder folder;  // recording dialog sink
-  SceneManager mgr;
+  GameContext game;
+  SceneManager& mgr = game.scenes;
   std::vector<std::string> log;
   std::map<std::int32_t, std::function<void(ProbeScene&)>> actions;
 };
@@ -113,7 +118,7 @@ TEST_F(SceneManagerTest, NormalEndBuildsTheNextSceneAtOnceAndEmptyQueueEndsTheGa
   frame();  // 1101 removed, 1102 initialised
   EXPECT_EQ(mgr.liveCount(), 1u);
   frame();  // 1102 ends with nothing queued
-  EXPECT_EQ(mgr.currentNumber(), SceneManager::kNone);
+  EXPECT_EQ(mgr.currentNumber(), kNoScene);
   EXPECT_EQ(mgr.current(), nullptr);
 }
 
@@ -157,9 +162,41 @@ TEST_F(SceneManagerTest, UnbuildableNumberIsReportedAndFallsBackToTheTitle) {
   EXPECT_NE(mgr.current(), title);
 }
 
+TEST_F(SceneManagerTest, MinusOneEndsTheGameQuietly) {
+  // As the start scene, and as the next scene of a scene that finishes.
+  mgr.pushNext(kNoScene);
+  EXPECT_EQ(mgr.createNext(), 0);
+  EXPECT_EQ(mgr.currentNumber(), kNoScene);
+  EXPECT_EQ(mgr.current(), nullptr);
+
+  actions[1101] = [&](ProbeScene& s) {
+    mgr.pushNext(-1);
+    mgr.pushNext(1102);
+    mgr.finish(&s);
+  };
+  mgr.pushNext(1101);
+  mgr.createNext();
+  frame();  // init
+  frame();  // finish: -1 is next
+  EXPECT_EQ(mgr.currentNumber(), kNoScene);
+  EXPECT_EQ(mgr.current(), nullptr);
+  EXPECT_EQ(mgr.queue(), std::deque<std::int32_t>{1102});  // what follows is never built
+  EXPECT_TRUE(folder.dialogs().empty());
+  EXPECT_EQ(std::count(log.begin(), log.end(), "9000:init"), 0);
+
+  // Other numbers that build nothing keep the dialog and the title.
+  mgr.clearQueue();
+  mgr.pushNext(-2);
+  mgr.createNext();
+  EXPECT_EQ(mgr.currentNumber(), 9000);
+  ASSERT_EQ(folder.dialogs().size(), 1u);
+  EXPECT_EQ(folder.dialogs()[0].text, "シーン番号 -2 のシーンは作れません。");
+}
+
 TEST(SceneManagerIdle, WithoutATitleAnUnbuildableNumberIdles) {
   testing::TempGameFolder folder;
-  SceneManager mgr;  // no factories at all
+  GameContext game;
+  SceneManager& mgr = game.scenes;  // no factories at all
   mgr.pushNext(9000);
   mgr.createNext();
   EXPECT_EQ(mgr.currentNumber(), 9000);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "resource/draw_queue.h"
+#include "resource/image_table.h"
 #include "support/game_fixture.h"
 
 namespace pendulum {
@@ -39,7 +40,8 @@ class SpriteTableTest : public ::testing::Test {
   }
   testing::TempGameFolder g;
   SpriteTable table;
-  DrawQueue queue;
+  ImageTable images;
+  DrawQueue queue{images};
 };
 
 TEST_F(SpriteTableTest, DefinitionFileNamesSpritesInOrder) {

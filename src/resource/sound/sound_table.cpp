@@ -1,7 +1,6 @@
 #include "resource/sound/sound_table.h"
 
 #include <array>
-#include <atomic>
 #include <utility>
 
 #include "platform/dialog.h"
@@ -163,18 +162,5 @@ std::string SoundTable::path(std::int32_t n) const {
 std::shared_ptr<audio::Player> SoundTable::player(std::int32_t n) const {
   return inTable(n) ? entries_[static_cast<std::size_t>(n)].player : nullptr;
 }
-
-namespace {
-std::atomic<SoundTable*> g_table{nullptr};
-}  // namespace
-
-SoundTable& soundTable() {
-  SoundTable* t = g_table.load();
-  if (t) return *t;
-  static SoundTable empty;
-  return empty;
-}
-
-void setSoundTable(SoundTable* table) { g_table.store(table); }
 
 }  // namespace pendulum

@@ -94,10 +94,5 @@ class SoundTable {
   SoundDecoder decoder_;
 };
 
-// The process-wide sound table. Set once at start-up (or by a test); without one, an empty table
-// that is not ready.
-SoundTable& soundTable();
-// Installs the process-wide table (not owned); nullptr restores the empty one.
-void setSoundTable(SoundTable* table);
 
 }  // namespace pendulum

@@ -1,10 +1,10 @@
 #include "resource/subweapon/sub_weapon_table.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include "platform/log.h"
 #include "script/command_file_reader.h"
+#include "util/scene_numbers.h"
 
 namespace pendulum::resource {
 
@@ -48,8 +48,6 @@ constexpr script::CommandSpec kCommands[] = {
     {"rewritestartscene", kRewriteStartScene, script::ArgKind::Integers},
 };
 
-std::atomic<SubWeaponTable*> g_table{nullptr};
-
 }  // namespace
 
 void SubWeaponTable::setDefaults() {
@@ -79,7 +77,7 @@ void SubWeaponTable::setDefaults() {
   for (int c = 0; c < kParamColumns; ++c)
     for (int w = 0; w < kWeapons; ++w) values_[static_cast<std::size_t>(paramIndex(c, w))] = kParamDefaults[c][w];
   values_[kComboTime] = 1000;
-  values_[kStartScene] = 9000;
+  values_[kStartScene] = kTitleScene;
   clearMotionBuffer();
 }
 
@@ -105,14 +103,5 @@ void SubWeaponTable::loadFile(std::string_view path) {
     }
   });
 }
-
-SubWeaponTable& subWeaponTable() {
-  SubWeaponTable* t = g_table.load();
-  if (t) return *t;
-  static SubWeaponTable builtIn;
-  return builtIn;
-}
-
-void setSubWeaponTable(SubWeaponTable* table) { g_table.store(table); }
 
 }  // namespace pendulum::resource

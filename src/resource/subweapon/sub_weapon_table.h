@@ -69,9 +69,5 @@ class SubWeaponTable {
   std::array<std::int32_t, kMotionBufferSize> motionBuffer_{};
 };
 
-// The process-wide table, set once at start-up. Until then (and after setSubWeaponTable(nullptr))
-// a built-in table holding the defaults.
-SubWeaponTable& subWeaponTable();
-void setSubWeaponTable(SubWeaponTable* table);
 
 }  // namespace pendulum::resource
