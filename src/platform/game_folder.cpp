@@ -22,6 +22,25 @@ std::string lowerAscii(std::string s) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return s;
 }
+
+bool hasWriteBits(fs::perms p) {
+  return (p & (fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write)) != fs::perms::none;
+}
+
+// Whether a file may be renamed into place at `target`. Decided from the mode bits rather than by
+// trying, because root may write anywhere: the folder needs a write bit, and what stands at the
+// target must be nothing, a symbolic link (replaced by the rename, never written through) or a
+// regular file with a write bit.
+bool replaceable(const fs::path& target) {
+  std::error_code ec;
+  const fs::file_status dir = fs::status(target.parent_path(), ec);
+  if (ec || !fs::is_directory(dir) || !hasWriteBits(dir.permissions())) return false;
+  const fs::file_status cur = fs::symlink_status(target, ec);
+  if (cur.type() == fs::file_type::not_found) return true;
+  if (ec) return false;
+  if (fs::is_symlink(cur)) return true;
+  return fs::is_regular_file(cur) && hasWriteBits(cur.permissions());
+}
 }  // namespace
 
 GameFolder::GameFolder(fs::path root) : root_(std::move(root)) {}
@@ -142,21 +161,21 @@ std::optional<std::vector<std::uint8_t>> GameFolder::readFile(std::string_view d
   return data;
 }
 
-bool GameFolder::writeFileAtomic(std::string_view dataPath, std::span<const std::uint8_t> data) const {
+WriteResult GameFolder::writeFileAtomic(std::string_view dataPath, std::span<const std::uint8_t> data) const {
   auto target = resolveForWrite(dataPath);
-  if (!target) return false;
+  if (!target || !replaceable(*target)) return {WriteStatus::NotCreated};
   static std::atomic<unsigned> counter{0};
   fs::path tmp = target->parent_path() /
                  ("." + target->filename().string() + ".tmp" + std::to_string(::getpid()) + "_" +
                   std::to_string(counter++));
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+  if (fd < 0) return {WriteStatus::NotCreated};
   size_t done = 0;
   bool ok = true;
   while (done < data.size()) {
     ssize_t w = ::write(fd, data.data() + done, data.size() - done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
       ok = false;
       break;
     }
@@ -167,11 +186,11 @@ bool GameFolder::writeFileAtomic(std::string_view dataPath, std::span<const std:
   if (ok && std::rename(tmp.c_str(), target->c_str()) != 0) ok = false;
   if (!ok) {
     ::unlink(tmp.c_str());
-    return false;
+    return {WriteStatus::WriteFailed};
   }
   forget(target->parent_path());
   log::info("wrote " + target->string() + " (" + std::to_string(data.size()) + " bytes)");
-  return true;
+  return {WriteStatus::Written};
 }
 
 namespace {

@@ -49,7 +49,7 @@ TEST(GameFolder, AtomicWriteReplacesAndKeepsExistingCase) {
   testing::TempGameFolder g;
   g.writeText("DataE/UserKey.dat", "old");
   std::vector<std::uint8_t> data{1, 2, 3};
-  ASSERT_TRUE(g.folder().writeFileAtomic("dataE\\userkey.dat", data));
+  ASSERT_EQ(g.folder().writeFileAtomic("dataE\\userkey.dat", data).status, WriteStatus::Written);
   EXPECT_EQ(asString(g.folder().readFile("DataE\\UserKey.dat")), std::string("\x01\x02\x03"));
   int files = 0;
   for (auto& e : std::filesystem::directory_iterator(g.root() / "DataE")) {
@@ -57,7 +57,7 @@ TEST(GameFolder, AtomicWriteReplacesAndKeepsExistingCase) {
     ++files;
   }
   EXPECT_EQ(files, 1);  // no temporary left behind, no second file in another case
-  EXPECT_FALSE(g.folder().writeFileAtomic("NoSuchFolder\\x.dat", data));
+  EXPECT_EQ(g.folder().writeFileAtomic("NoSuchFolder\\x.dat", data).status, WriteStatus::NotCreated);
 }
 
 }  // namespace
