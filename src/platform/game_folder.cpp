@@ -23,6 +23,14 @@ std::string lowerAscii(std::string s) {
   return s;
 }
 
+// True when `p` is `top` or lies below it; both canonical.
+bool isWithin(const fs::path& p, const fs::path& top) {
+  auto q = p.begin();
+  for (auto t = top.begin(); t != top.end(); ++t, ++q)
+    if (q == p.end() || *q != *t) return false;
+  return true;
+}
+
 bool hasWriteBits(fs::perms p) {
   return (p & (fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write)) != fs::perms::none;
 }
@@ -113,12 +121,25 @@ void GameFolder::forget(const fs::path& dir) const {
   listings_.erase(dir);
 }
 
+bool GameFolder::leadsInside(const fs::path& link) const {
+  std::error_code ec;
+  const fs::path target = fs::canonical(link, ec);  // follows the whole chain; fails when dangling
+  if (ec) return false;
+  const fs::path top = fs::canonical(root_, ec);
+  if (ec) return false;
+  return isWithin(target, top);
+}
+
 std::optional<fs::path> GameFolder::walk(const std::vector<std::string>& parts, size_t count) const {
   fs::path p = root_;
   for (size_t i = 0; i < count; ++i) {
     auto m = matchEntry(p, parts[i]);
     if (!m) return std::nullopt;
     p /= *m;
+    // A link out of the folder is refused like ".." above the top: a game folder from elsewhere
+    // must not reach, or make a save land in, other places. Links within the folder are fine.
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(p, ec)) && !leadsInside(p)) return std::nullopt;
   }
   return p;
 }
@@ -164,11 +185,17 @@ std::optional<std::vector<std::uint8_t>> GameFolder::readFile(std::string_view d
 WriteResult GameFolder::writeFileAtomic(std::string_view dataPath, std::span<const std::uint8_t> data) const {
   auto target = resolveForWrite(dataPath);
   if (!target || !replaceable(*target)) return {WriteStatus::NotCreated};
+  // The temporary name is created exclusively, so neither a leftover file nor a link planted there
+  // is written through; a leftover only moves the name on.
   static std::atomic<unsigned> counter{0};
-  fs::path tmp = target->parent_path() /
-                 ("." + target->filename().string() + ".tmp" + std::to_string(::getpid()) + "_" +
-                  std::to_string(counter++));
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  fs::path tmp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    tmp = target->parent_path() / ("." + target->filename().string() + ".tmp" + std::to_string(::getpid()) + "_" +
+                                   std::to_string(counter++));
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) break;
+  }
   if (fd < 0) return {WriteStatus::NotCreated};
   size_t done = 0;
   bool ok = true;
@@ -183,6 +210,7 @@ WriteResult GameFolder::writeFileAtomic(std::string_view dataPath, std::span<con
   }
   if (ok && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
+  // rename() replaces whatever entry stands at the target, a link included, without following it.
   if (ok && std::rename(tmp.c_str(), target->c_str()) != 0) ok = false;
   if (!ok) {
     ::unlink(tmp.c_str());

@@ -39,9 +39,12 @@ class GameFolder {
   const std::filesystem::path& root() const { return root_; }
 
   // The host path of an existing file or folder; nullopt when missing or outside the folder.
+  // A symbolic link on the way (the last component included) is followed only when it leads to a
+  // place inside the folder.
   std::optional<std::filesystem::path> resolve(std::string_view dataPath) const;
-  // The host path a write to dataPath goes to: every folder on the way must exist; the last
-  // component keeps the case of an existing entry, else is created as written.
+  // The host path a write to dataPath goes to: every folder on the way must exist (links among them
+  // as for resolve()); the last component keeps the case of an existing entry, else is created as
+  // written. A link standing at the last component is not followed: a write replaces it.
   std::optional<std::filesystem::path> resolveForWrite(std::string_view dataPath) const;
 
   // Whole-file read; nullopt when the file cannot be opened (missing, outside, unreadable).
@@ -62,6 +65,7 @@ class GameFolder {
 
  private:
   std::optional<std::filesystem::path> walk(const std::vector<std::string>& parts, size_t count) const;
+  bool leadsInside(const std::filesystem::path& link) const;
   std::optional<std::string> matchEntry(const std::filesystem::path& dir, const std::string& name) const;
   void forget(const std::filesystem::path& dir) const;
 
