@@ -37,14 +37,16 @@ int KeyConfig::loadUserKeys(std::string_view path) {
 }
 
 int KeyConfig::saveUserKeys(std::string_view path) const {
-  const std::string shown = text::cp932ToUtf8(path);
-  if (!gameFolder().resolveForWrite(path)) {
-    showError(shown + "を開けませんでした。", "エラー");
-    return 0;
-  }
   std::vector<std::uint8_t> file(kFileType, kFileType + 2);
   file.insert(file.end(), bytes.begin(), bytes.end());
-  if (!gameFolder().writeFileAtomic(path, file)) showError(shown + "において書き込みエラー", "エラー");
+  const WriteResult result = gameFolder().writeFileAtomic(path, file);
+  // A file that could not be created or overwritten is an open failure; only data that did not all
+  // reach the file is a write error. Either way the file that was there is left as it was.
+  const std::string shown = text::cp932ToUtf8(path);
+  if (result.status == WriteStatus::NotCreated)
+    showError(shown + "を開けませんでした。", "エラー");
+  else if (result.status == WriteStatus::WriteFailed)
+    showError(shown + "において書き込みエラー", "エラー");
   return 0;
 }
 

@@ -25,7 +25,9 @@ class KeyConfig {
   // is missing (silently), shorter than its two type bytes or of another type (with a message; the
   // record is unchanged then). Bytes beyond a short file's end keep their values.
   int loadUserKeys(std::string_view path);
-  // Writes the 26-byte file; a failure is reported with a message. Returns 0.
+  // Writes the 26-byte file atomically; a file that cannot be created or overwritten (missing or
+  // read-only folder, read-only file, a folder in its place) and a failed write are reported with
+  // their messages, and the file that was there stays as it was. Returns 0.
   int saveUserKeys(std::string_view path) const;
 
   std::uint8_t keyboardCode(std::size_t k) const { return k < 12 ? bytes[k] : 0; }

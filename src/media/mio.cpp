@@ -9,19 +9,13 @@
 #include "media/bit_stream.h"
 #include "media/messages.h"
 #include "media/sample_code.h"
+#include "util/command_integer.h"
 
 namespace pendulum::media {
 
 namespace {
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
-int digitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 }  // namespace
 
@@ -55,33 +49,7 @@ std::vector<DescriptionTag> parseDescriptionTags(std::string_view text) {
   return tags;
 }
 
-std::int32_t parseCommandInteger(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && isSpace(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  const std::size_t runStart = i;
-  while (i < text.size() && digitValue(text[i]) >= 0) ++i;
-  const std::string_view run = text.substr(runStart, i - runStart);
-  if (run.empty()) return 0;
-  int radix = 10;
-  if (i < text.size()) {
-    const char r = text[i];
-    if (r == 'h' || r == 'H') radix = 16;
-    if (r == 'o' || r == 'O') radix = 8;
-  }
-  std::uint32_t value = 0;
-  for (char c : run) {
-    const int d = digitValue(c);
-    if (d >= radix) return 0;  // e.g. "1F" without "h", or "8o"
-    value = value * static_cast<std::uint32_t>(radix) + static_cast<std::uint32_t>(d);
-  }
-  if (negative) value = 0u - value;
-  return static_cast<std::int32_t>(value);
-}
+std::int32_t parseCommandInteger(std::string_view text) { return util::readCommandInteger(text).value; }
 
 // Decodes lossless sound blocks, keeping the code trees, the current tree and the owed zeros
 // from one block to the next unless a block asks for a restart.

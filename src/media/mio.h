@@ -42,8 +42,8 @@ struct DescriptionTag {
 // trailing white space.
 std::vector<DescriptionTag> parseDescriptionTags(std::string_view text);
 
-// The integer syntax of the command files: optional sign, digits, optional radix letter
-// (h hexadecimal, o octal, t decimal); anything that is not such a number reads as 0.
+// A tag value read as an integer of the command files (util/command_integer.h); anything that is
+// not such a number reads as 0.
 std::int32_t parseCommandInteger(std::string_view text);
 
 struct MioBlock {

@@ -22,6 +22,33 @@ std::string lowerAscii(std::string s) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return s;
 }
+
+// True when `p` is `top` or lies below it; both canonical.
+bool isWithin(const fs::path& p, const fs::path& top) {
+  auto q = p.begin();
+  for (auto t = top.begin(); t != top.end(); ++t, ++q)
+    if (q == p.end() || *q != *t) return false;
+  return true;
+}
+
+bool hasWriteBits(fs::perms p) {
+  return (p & (fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write)) != fs::perms::none;
+}
+
+// Whether a file may be renamed into place at `target`. Decided from the mode bits rather than by
+// trying, because root may write anywhere: the folder needs a write bit, and what stands at the
+// target must be nothing, a symbolic link (replaced by the rename, never written through) or a
+// regular file with a write bit.
+bool replaceable(const fs::path& target) {
+  std::error_code ec;
+  const fs::file_status dir = fs::status(target.parent_path(), ec);
+  if (ec || !fs::is_directory(dir) || !hasWriteBits(dir.permissions())) return false;
+  const fs::file_status cur = fs::symlink_status(target, ec);
+  if (cur.type() == fs::file_type::not_found) return true;
+  if (ec) return false;
+  if (fs::is_symlink(cur)) return true;
+  return fs::is_regular_file(cur) && hasWriteBits(cur.permissions());
+}
 }  // namespace
 
 GameFolder::GameFolder(fs::path root) : root_(std::move(root)) {}
@@ -94,12 +121,25 @@ void GameFolder::forget(const fs::path& dir) const {
   listings_.erase(dir);
 }
 
+bool GameFolder::leadsInside(const fs::path& link) const {
+  std::error_code ec;
+  const fs::path target = fs::canonical(link, ec);  // follows the whole chain; fails when dangling
+  if (ec) return false;
+  const fs::path top = fs::canonical(root_, ec);
+  if (ec) return false;
+  return isWithin(target, top);
+}
+
 std::optional<fs::path> GameFolder::walk(const std::vector<std::string>& parts, size_t count) const {
   fs::path p = root_;
   for (size_t i = 0; i < count; ++i) {
     auto m = matchEntry(p, parts[i]);
     if (!m) return std::nullopt;
     p /= *m;
+    // A link out of the folder is refused like ".." above the top: a game folder from elsewhere
+    // must not reach, or make a save land in, other places. Links within the folder are fine.
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(p, ec)) && !leadsInside(p)) return std::nullopt;
   }
   return p;
 }
@@ -142,21 +182,27 @@ std::optional<std::vector<std::uint8_t>> GameFolder::readFile(std::string_view d
   return data;
 }
 
-bool GameFolder::writeFileAtomic(std::string_view dataPath, std::span<const std::uint8_t> data) const {
+WriteResult GameFolder::writeFileAtomic(std::string_view dataPath, std::span<const std::uint8_t> data) const {
   auto target = resolveForWrite(dataPath);
-  if (!target) return false;
+  if (!target || !replaceable(*target)) return {WriteStatus::NotCreated};
+  // The temporary name is created exclusively, so neither a leftover file nor a link planted there
+  // is written through; a leftover only moves the name on.
   static std::atomic<unsigned> counter{0};
-  fs::path tmp = target->parent_path() /
-                 ("." + target->filename().string() + ".tmp" + std::to_string(::getpid()) + "_" +
-                  std::to_string(counter++));
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+  fs::path tmp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    tmp = target->parent_path() / ("." + target->filename().string() + ".tmp" + std::to_string(::getpid()) + "_" +
+                                   std::to_string(counter++));
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) return {WriteStatus::NotCreated};
   size_t done = 0;
   bool ok = true;
   while (done < data.size()) {
     ssize_t w = ::write(fd, data.data() + done, data.size() - done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
       ok = false;
       break;
     }
@@ -164,14 +210,15 @@ bool GameFolder::writeFileAtomic(std::string_view dataPath, std::span<const std:
   }
   if (ok && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
+  // rename() replaces whatever entry stands at the target, a link included, without following it.
   if (ok && std::rename(tmp.c_str(), target->c_str()) != 0) ok = false;
   if (!ok) {
     ::unlink(tmp.c_str());
-    return false;
+    return {WriteStatus::WriteFailed};
   }
   forget(target->parent_path());
   log::info("wrote " + target->string() + " (" + std::to_string(data.size()) + " bytes)");
-  return true;
+  return {WriteStatus::Written};
 }
 
 namespace {

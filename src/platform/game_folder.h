@@ -15,6 +15,23 @@
 
 namespace pendulum {
 
+// What an atomic write came to; true when the file was written.
+enum class WriteStatus {
+  Written,
+  // Nothing was created and the target is untouched: the path is refused, a folder on the way is
+  // missing, the folder has no write bits, a read-only file or a folder stands at the target, or
+  // the temporary file could not be created.
+  NotCreated,
+  // The temporary file was created but the data did not all reach it, or it could not be renamed
+  // over the target; the target is untouched.
+  WriteFailed,
+};
+
+struct WriteResult {
+  WriteStatus status;
+  explicit operator bool() const { return status == WriteStatus::Written; }
+};
+
 class GameFolder {
  public:
   explicit GameFolder(std::filesystem::path root);
@@ -22,15 +39,21 @@ class GameFolder {
   const std::filesystem::path& root() const { return root_; }
 
   // The host path of an existing file or folder; nullopt when missing or outside the folder.
+  // A symbolic link on the way (the last component included) is followed only when it leads to a
+  // place inside the folder.
   std::optional<std::filesystem::path> resolve(std::string_view dataPath) const;
-  // The host path a write to dataPath goes to: every folder on the way must exist; the last
-  // component keeps the case of an existing entry, else is created as written.
+  // The host path a write to dataPath goes to: every folder on the way must exist (links among them
+  // as for resolve()); the last component keeps the case of an existing entry, else is created as
+  // written. A link standing at the last component is not followed: a write replaces it.
   std::optional<std::filesystem::path> resolveForWrite(std::string_view dataPath) const;
 
   // Whole-file read; nullopt when the file cannot be opened (missing, outside, unreadable).
   std::optional<std::vector<std::uint8_t>> readFile(std::string_view dataPath) const;
-  // Writes through a temporary file in the same folder, flushed, then renamed over the target.
-  bool writeFileAtomic(std::string_view dataPath, std::span<const std::uint8_t> data) const;
+  // Writes through a temporary file in the same folder, flushed, then renamed over the target; the
+  // target path itself is never opened. Read-only means no write bit for anyone, decided from the
+  // mode bits so that it holds for root too: a read-only file is not replaced, and nothing is
+  // created in a folder without write bits.
+  WriteResult writeFileAtomic(std::string_view dataPath, std::span<const std::uint8_t> data) const;
 
   bool isFile(std::string_view dataPath) const;
 
@@ -42,6 +65,7 @@ class GameFolder {
 
  private:
   std::optional<std::filesystem::path> walk(const std::vector<std::string>& parts, size_t count) const;
+  bool leadsInside(const std::filesystem::path& link) const;
   std::optional<std::string> matchEntry(const std::filesystem::path& dir, const std::string& name) const;
   void forget(const std::filesystem::path& dir) const;
 

@@ -1,5 +1,7 @@
 #include "script/tokens.h"
 
+#include "util/command_integer.h"
+
 namespace pendulum::script {
 
 CharClass classify(char16_t c) {
@@ -46,42 +48,10 @@ bool TextCursor::skipLine() {
   return !atEnd();
 }
 
-namespace {
-int digitValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-}  // namespace
-
 std::int32_t TextCursor::readInteger() {
-  skipWhitespace();
-  size_t p = pos;
-  bool negative = false;
-  if (p < text.size() && (text[p] == u'+' || text[p] == u'-')) negative = text[p++] == u'-';
-  const size_t digitsStart = p;
-  while (p < text.size() && digitValue(text[p]) >= 0) ++p;
-  const size_t digitsEnd = p;
-  if (digitsEnd == digitsStart) return 0;
-  unsigned radix = 10;
-  if (p < text.size()) {
-    switch (text[p]) {
-      case u'h': case u'H': radix = 16; ++p; break;
-      case u'o': case u'O': radix = 8; ++p; break;
-      case u't': case u'T': radix = 10; ++p; break;
-      default: break;
-    }
-  }
-  std::uint32_t value = 0;  // wraps like the 32-bit accumulator of the data's own tools
-  for (size_t i = digitsStart; i < digitsEnd; ++i) {
-    int d = digitValue(text[i]);
-    if (static_cast<unsigned>(d) >= radix) return 0;
-    value = value * radix + static_cast<std::uint32_t>(d);
-  }
-  pos = p;
-  if (negative) value = 0u - value;
-  return static_cast<std::int32_t>(value);
+  const util::CommandInteger n = util::readCommandInteger(text, pos);
+  pos = n.end;
+  return n.value;
 }
 
 }  // namespace pendulum::script

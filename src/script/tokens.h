@@ -25,9 +25,8 @@ struct TextCursor {
   // Advances past the next CR or LF (and the other one of a CR/LF or LF/CR pair).
   // Returns false when nothing is left after that.
   bool skipLine();
-  // Skips whitespace, then reads an optionally signed integer with an optional radix letter
-  // (h hexadecimal, o octal, t decimal). Text that is not such a number reads as 0 and the
-  // cursor stays where it was (after the whitespace).
+  // Skips whitespace, then reads an integer of the command files (util/command_integer.h). Text
+  // that is not such a number reads as 0 and the cursor stays after the whitespace.
   std::int32_t readInteger();
 };
 

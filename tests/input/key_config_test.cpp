@@ -1,10 +1,15 @@
 #include "input/key_config.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <vector>
 
 #include "input/input_mapper.h"
@@ -129,18 +134,89 @@ TEST(KeyConfig, ShortFileFillsOnlyTheBytesItHas) {
   EXPECT_TRUE(g.dialogs().empty());
 }
 
-TEST(KeyConfig, SaveFailuresAreReported) {
-  {  // No DataE folder: the file cannot be created.
-    testing::TempGameFolder g;
-    EXPECT_EQ(KeyConfig().saveUserKeys(kUserKeyPath), 0);
-    EXPECT_EQ(shown(g), std::vector<std::string>{"エラー|DataE\\UserKey.datを開けませんでした。"});
+// Every entry below `dir` with its type, permission bits and contents, to see that nothing changed.
+std::map<std::string, std::string> describe(const std::filesystem::path& dir) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> out;
+  for (auto& e : fs::recursive_directory_iterator(dir)) {
+    const auto st = e.symlink_status();
+    std::string d = std::to_string(static_cast<int>(st.type())) + " " +
+                    std::to_string(static_cast<unsigned>(st.permissions()));
+    if (fs::is_regular_file(st)) {
+      const Bytes b = readHostFile(e.path());
+      d += " " + std::string(b.begin(), b.end());
+    }
+    out[fs::relative(e.path(), dir).string()] = d;
   }
-  {  // A folder stands where the file should go: the write does not go through.
+  return out;
+}
+
+// Caps the size of the files this process may write while it lives: a write reaching the cap is cut
+// short by the kernel and the next one fails (SIGXFSZ is ignored meanwhile).
+class FileSizeCap {
+ public:
+  explicit FileSizeCap(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit cap{bytes, saved_.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &cap);
+  }
+  ~FileSizeCap() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+  FileSizeCap(const FileSizeCap&) = delete;
+  FileSizeCap& operator=(const FileSizeCap&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*previous_)(int) = nullptr;
+};
+
+TEST(KeyConfig, SaveFailuresAreReportedAndLeaveWhatIsThere) {
+  namespace fs = std::filesystem;
+  const std::string openFailed = "エラー|DataE\\UserKey.datを開けませんでした。";
+  const std::string writeError = "エラー|DataE\\UserKey.datにおいて書き込みエラー";
+  const Bytes oldFile = userKeyFile({1, 2, 3});
+  struct Case {
+    const char* name;
+    std::function<void(testing::TempGameFolder&)> setUp;
+    rlim_t fileSizeCap;  // 0: none
+    std::string dialog;
+  };
+  const Case cases[] = {
+      {"no DataE folder", [](testing::TempGameFolder&) {}, 0, openFailed},
+      {"read-only DataE folder",
+       [&](testing::TempGameFolder& g) {
+         g.writeBytes("DataE/Other.dat", oldFile);
+         fs::permissions(g.root() / "DataE", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+       },
+       0, openFailed},
+      {"read-only UserKey.dat",
+       [&](testing::TempGameFolder& g) {
+         g.writeBytes("DataE/UserKey.dat", oldFile);
+         fs::permissions(g.root() / "DataE" / "UserKey.dat",
+                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+       },
+       0, openFailed},
+      {"folder in place of the file", [](testing::TempGameFolder& g) { g.makeDir("DataE/UserKey.dat"); }, 0,
+       openFailed},
+      {"short write", [&](testing::TempGameFolder& g) { g.writeBytes("DataE/UserKey.dat", oldFile); }, 8, writeError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     testing::TempGameFolder g;
-    g.makeDir("DataE/UserKey.dat");
-    EXPECT_EQ(KeyConfig().saveUserKeys(kUserKeyPath), 0);
-    EXPECT_EQ(shown(g), std::vector<std::string>{"エラー|DataE\\UserKey.datにおいて書き込みエラー"});
-    EXPECT_TRUE(std::filesystem::is_directory(g.root() / "DataE" / "UserKey.dat"));
+    c.setUp(g);
+    const auto before = describe(g.root());
+    {
+      std::optional<FileSizeCap> cap;
+      if (c.fileSizeCap) cap.emplace(c.fileSizeCap);
+      EXPECT_EQ(KeyConfig().saveUserKeys(kUserKeyPath), 0);
+    }
+    EXPECT_EQ(shown(g), std::vector<std::string>{c.dialog});
+    EXPECT_EQ(describe(g.root()), before);  // nothing replaced, nothing created, no temporary left
+    if (fs::exists(g.root() / "DataE")) fs::permissions(g.root() / "DataE", fs::perms::owner_all);
   }
 }
 

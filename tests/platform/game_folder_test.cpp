@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 
 #include "platform/text.h"
 #include "support/game_fixture.h"
@@ -49,7 +50,7 @@ TEST(GameFolder, AtomicWriteReplacesAndKeepsExistingCase) {
   testing::TempGameFolder g;
   g.writeText("DataE/UserKey.dat", "old");
   std::vector<std::uint8_t> data{1, 2, 3};
-  ASSERT_TRUE(g.folder().writeFileAtomic("dataE\\userkey.dat", data));
+  ASSERT_EQ(g.folder().writeFileAtomic("dataE\\userkey.dat", data).status, WriteStatus::Written);
   EXPECT_EQ(asString(g.folder().readFile("DataE\\UserKey.dat")), std::string("\x01\x02\x03"));
   int files = 0;
   for (auto& e : std::filesystem::directory_iterator(g.root() / "DataE")) {
@@ -57,7 +58,135 @@ TEST(GameFolder, AtomicWriteReplacesAndKeepsExistingCase) {
     ++files;
   }
   EXPECT_EQ(files, 1);  // no temporary left behind, no second file in another case
-  EXPECT_FALSE(g.folder().writeFileAtomic("NoSuchFolder\\x.dat", data));
+  EXPECT_EQ(g.folder().writeFileAtomic("NoSuchFolder\\x.dat", data).status, WriteStatus::NotCreated);
+}
+
+namespace fs = std::filesystem;
+
+std::string hostText(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return in ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) : "<none>";
+}
+
+// Every regular file below `dir` with its contents, links not followed.
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (auto& e : fs::recursive_directory_iterator(dir))
+    if (e.is_regular_file() && !e.is_symlink()) files[fs::relative(e.path(), dir).string()] = hostText(e.path());
+  return files;
+}
+
+// A game folder with symbolic links on the way and at the end of data paths, some staying inside,
+// some leading to a folder beside it ("outside") that must be neither read nor written.
+class LinkedGameFolder {
+ public:
+  LinkedGameFolder() : outside_(g.root().string() + "-outside") {
+    fs::create_directories(outside_ / "Sub");
+    std::ofstream(outside_ / "secret.txt") << "out";
+    std::ofstream(outside_ / "Sub" / "deep.txt") << "deep";
+    g.writeText("Real/inner.txt", "inner");
+    g.makeDir("DataE");
+    const fs::path r = g.root();
+    fs::create_directory_symlink(r / "Real", r / "Inside");                              // absolute, inside
+    fs::create_directory_symlink("Real", r / "Beside");                                  // relative, inside
+    fs::create_directory_symlink("../" + r.filename().string() + "/Real", r / "Around");  // leaves and comes back
+    fs::create_directory_symlink("Inside", r / "Hop");                                   // link to a link inside
+    fs::create_directory_symlink(outside_, r / "Out");                                   // absolute, outside
+    fs::create_directory_symlink("../" + outside_.filename().string(), r / "Up");        // relative, outside
+    fs::create_directory_symlink("Out", r / "Via");                                      // inside link to an outside one
+    fs::create_directory_symlink(r / "Missing", r / "Gone");                             // dangling
+    fs::create_symlink(outside_ / "secret.txt", r / "DataE" / "Secret.txt");             // file, outside
+    fs::create_symlink("../Real/inner.txt", r / "DataE" / "Inner.txt");                  // file, inside
+    fs::create_symlink(outside_ / "secret.txt", r / "DataE" / "Key.dat");                // write target, outside
+    fs::create_symlink(r / "Real" / "inner.txt", r / "DataE" / "Mine.dat");              // write target, inside
+    fs::create_symlink(outside_ / "none.dat", r / "DataE" / "Nowhere.dat");              // write target, dangling
+    g.folder().refresh();
+    before_ = snapshot(outside_);
+  }
+  ~LinkedGameFolder() {
+    std::error_code ec;
+    fs::remove_all(outside_, ec);
+  }
+
+  testing::TempGameFolder g;
+  const fs::path& outside() const { return outside_; }
+  bool outsideUntouched() const { return snapshot(outside_) == before_; }
+
+ private:
+  fs::path outside_;
+  std::map<std::string, std::string> before_;
+};
+
+TEST(GameFolder, LinksAreFollowedOnlyWhileTheyStayInside) {
+  struct Case {
+    const char* path;
+    const char* content;  // nullptr: refused like a path above the top
+  };
+  const Case cases[] = {
+      {"Inside\\inner.txt", "inner"},  {"inside\\INNER.TXT", "inner"}, {"Beside\\inner.txt", "inner"},
+      {"Around\\inner.txt", "inner"},  {"Hop\\inner.txt", "inner"},    {"DataE\\Inner.txt", "inner"},
+      {"Out\\secret.txt", nullptr},   {"Out\\Sub\\deep.txt", nullptr}, {"Up\\secret.txt", nullptr},
+      {"Via\\secret.txt", nullptr},   {"Gone\\x.txt", nullptr},       {"DataE\\Secret.txt", nullptr},
+      {"DataE\\Key.dat", nullptr},    {"Out", nullptr},                 {"Inside\\..\\Out\\secret.txt", nullptr},
+  };
+  LinkedGameFolder f;
+  // The same folder reached through a link to it: links are judged against where it really is.
+  const fs::path rootLink = f.g.root().string() + "-link";
+  fs::create_directory_symlink(f.g.root(), rootLink);
+  GameFolder throughLink(rootLink);
+  for (GameFolder* folder : {&f.g.folder(), &throughLink}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(folder->root().string() + " " + c.path);
+      if (c.content) {
+        EXPECT_EQ(asString(folder->readFile(c.path)), c.content);
+        EXPECT_TRUE(folder->isFile(c.path));
+      } else {
+        EXPECT_FALSE(folder->resolve(c.path));
+        EXPECT_FALSE(folder->readFile(c.path));
+        EXPECT_FALSE(folder->isFile(c.path));
+      }
+    }
+  }
+  fs::remove(rootLink);
+}
+
+TEST(GameFolder, WritesStayInsideAndReplaceLinksAtTheTarget) {
+  struct Case {
+    const char* path;
+    WriteStatus status;
+    const char* landsAt;  // host path below the game folder that holds the data afterwards
+  };
+  const Case cases[] = {
+      {"Inside\\new.dat", WriteStatus::Written, "Real/new.dat"},
+      {"Around\\new.dat", WriteStatus::Written, "Real/new.dat"},
+      {"Hop\\new.dat", WriteStatus::Written, "Real/new.dat"},
+      {"Out\\new.dat", WriteStatus::NotCreated, nullptr},
+      {"Out\\secret.txt", WriteStatus::NotCreated, nullptr},
+      {"Up\\Sub\\new.dat", WriteStatus::NotCreated, nullptr},
+      {"Via\\new.dat", WriteStatus::NotCreated, nullptr},
+      {"Gone\\new.dat", WriteStatus::NotCreated, nullptr},
+      // A link at the target is replaced by the file, never written through.
+      {"DataE\\Key.dat", WriteStatus::Written, "DataE/Key.dat"},
+      {"DataE\\Mine.dat", WriteStatus::Written, "DataE/Mine.dat"},
+      {"DataE\\Nowhere.dat", WriteStatus::Written, "DataE/Nowhere.dat"},
+      {"Out", WriteStatus::Written, "Out"},
+  };
+  const std::vector<std::uint8_t> data{'n', 'e', 'w'};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    LinkedGameFolder f;
+    EXPECT_EQ(f.g.folder().writeFileAtomic(c.path, data).status, c.status);
+    EXPECT_EQ(f.g.folder().resolveForWrite(c.path).has_value(), c.status == WriteStatus::Written);
+    if (c.landsAt) {
+      const fs::path p = f.g.root() / c.landsAt;
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(p)));
+      EXPECT_EQ(hostText(p), "new");
+    }
+    EXPECT_TRUE(f.outsideUntouched());
+    EXPECT_FALSE(fs::exists(f.outside() / "new.dat"));
+    EXPECT_FALSE(fs::exists(f.outside() / "none.dat"));
+    EXPECT_EQ(hostText(f.g.root() / "Real" / "inner.txt"), "inner");
+  }
 }
 
 }  // namespace
