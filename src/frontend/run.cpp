@@ -1,7 +1,5 @@
 #include "frontend/run.h"
 
-#include <SDL.h>
-
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -9,16 +7,15 @@
 #include <thread>
 
 #include "app/game_app.h"
-#include "platform/audio/headless_audio.h"
-#include "platform/audio/sdl_audio.h"
-#include "platform/audio/wav_file.h"
-#include "platform/input/headless_input.h"
-#include "platform/input/sdl_input.h"
 #include "object/trace.h"
+#include "platform/audio/headless_audio.h"
+#include "platform/audio/wav_file.h"
 #include "platform/dialog.h"
 #include "platform/game_folder.h"
 #include "platform/headless_presenter.h"
+#include "platform/input/headless_input.h"
 #include "platform/log.h"
+#include "platform/sdl/sdl_frontend.h"
 
 namespace pendulum {
 namespace fs = std::filesystem;
@@ -192,39 +189,43 @@ int runHeadless(const RunOptions& options, const HeadlessHooks& hooks) {
 }
 
 int runWindowed(const RunOptions& options) {
-  GameFolderScope folder(options.dataDir);
   SdlFrontend frontend;
+  return runWindowed(options, frontend);
+}
+
+int runWindowed(const RunOptions& options, WindowSystem& window) {
+  GameFolderScope folder(options.dataDir);
   std::string error;
-  if (!frontend.initVideo(&error)) {
+  if (!window.initVideo(&error)) {
     std::fprintf(stderr, "pendulum: no display (%s); run without a window with --headless --ticks N\n",
                  error.c_str());
     return 1;
   }
-  setDialogSink(&frontend);
+  setDialogSink(&window);
   SystemClock clock;
   int rc = 0;
-  audio::SdlAudioOutput audioOut;  // opened by the sound table once its definitions are read
+  audio::AudioOutput& audioOut = window.audioOutput();  // opened by the sound table once its definitions are read
   audio::setAudioOutput(&audioOut);
   {
-    device::SdlInput input;  // keyboard and joysticks, fed from the main thread's event pump
-    frontend.addEventListener([&input](const SDL_Event& e) { input.handleEvent(e); });
-    GameApp app(clock, frontend, &input);
+    // The keyboard and joysticks, fed from the main thread's event pump.
+    GameApp app(clock, window, window.inputDevices());
     if (app.initialize() != 0) {
       rc = 1;
     } else {
       // The game thread waits for the window before it does anything.
       std::thread game([&app] { app.gameThreadBody(); });
-      if (!frontend.openWindow(options.window, &error)) {
+      if (!window.createWindow(options.window, &error)) {
         std::fprintf(stderr, "pendulum: cannot create the window: %s\n", error.c_str());
         app.requestStop();
         app.signalStart();
         game.join();
         rc = 1;
       } else {
+        window.showWindow();
         app.signalStart();
-        frontend.runLoop([&app] { return app.finished(); }, [&app] { app.requestStop(); });
+        window.runLoop([&app] { return app.finished(); }, [&app] { app.requestStop(); });
         game.join();
-        frontend.closeWindow();
+        window.closeWindow();
       }
     }
   }

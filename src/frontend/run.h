@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/sdl/sdl_frontend.h"
+#include "platform/window.h"
 
 namespace pendulum {
 
@@ -49,6 +49,9 @@ struct HeadlessHooks {
 
 // Exit codes: 0 after a normal end, 1 when the game could not start.
 int runHeadless(const RunOptions& options, const HeadlessHooks& hooks = {});
+// In an SDL window.
 int runWindowed(const RunOptions& options);
+// In the window `window` gives, with its input devices and sound output.
+int runWindowed(const RunOptions& options, WindowSystem& window);
 
 }  // namespace pendulum

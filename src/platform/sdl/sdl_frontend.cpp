@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/input/sdl_input.h"
 #include "platform/log.h"
 
 namespace pendulum {
@@ -33,6 +34,8 @@ Uint32 messageBoxFlags(DialogIcon icon) {
 SdlFrontend::SdlFrontend() : mainThread_(std::this_thread::get_id()) {}
 
 SdlFrontend::~SdlFrontend() {
+  input_.reset();
+  audio_.close();
   closeWindow();
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -47,7 +50,7 @@ bool SdlFrontend::initVideo(std::string* error) {
   return true;
 }
 
-bool SdlFrontend::openWindow(const WindowOptions& options, std::string* error) {
+bool SdlFrontend::createWindow(const WindowOptions& options, std::string* error) {
   options_ = options;
   int scale = options.scale;
   if (scale <= 0) {
@@ -82,6 +85,12 @@ bool SdlFrontend::openWindow(const WindowOptions& options, std::string* error) {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderPresent(renderer_);
+  log::info("window " + std::to_string(kWidth * scale) + "x" + std::to_string(kHeight * scale) + (options.fullscreen ? " (full screen)" : ""));
+  return true;
+}
+
+void SdlFrontend::showWindow() {
+  if (!window_) return;
   SDL_ShowWindow(window_);
   SDL_ShowCursor(SDL_DISABLE);
   {
@@ -89,9 +98,7 @@ bool SdlFrontend::openWindow(const WindowOptions& options, std::string* error) {
     std::lock_guard lock(mutex_);
     looping_ = true;
   }
-  if (options.fullscreen) toggleFullscreen();
-  log::info("window " + std::to_string(kWidth * scale) + "x" + std::to_string(kHeight * scale) + (options.fullscreen ? " (full screen)" : ""));
-  return true;
+  if (options_.fullscreen) toggleFullscreen();
 }
 
 void SdlFrontend::closeWindow() {
@@ -108,8 +115,9 @@ void SdlFrontend::closeWindow() {
   window_ = nullptr;
 }
 
-void SdlFrontend::addEventListener(std::function<void(const SDL_Event&)> listener) {
-  listeners_.push_back(std::move(listener));
+device::InputDevices* SdlFrontend::inputDevices() {
+  if (!input_) input_ = std::make_unique<device::SdlInput>();
+  return input_.get();
 }
 
 void SdlFrontend::toggleFullscreen() {
@@ -203,7 +211,7 @@ void SdlFrontend::handle(const SDL_Event& e, const std::function<void()>& onClos
     default:
       break;
   }
-  for (auto& l : listeners_) l(e);
+  if (input_) input_->handleEvent(e);
 }
 
 void SdlFrontend::runLoop(const std::function<bool()>& finished, const std::function<void()>& onClose) {
