@@ -58,6 +58,30 @@ class GameFolderScope {
   GameFolder folder_;
 };
 
+// Installs a dialog sink for the whole run; the default sink is back once it goes.
+class DialogSinkScope {
+ public:
+  explicit DialogSinkScope(DialogSink& sink) { setDialogSink(&sink); }
+  ~DialogSinkScope() { setDialogSink(nullptr); }
+  DialogSinkScope(const DialogSinkScope&) = delete;
+  DialogSinkScope& operator=(const DialogSinkScope&) = delete;
+};
+
+// Installs the sound output for the whole run; the silent one is back once it goes.
+class AudioOutputScope {
+ public:
+  explicit AudioOutputScope(audio::AudioOutput& output) { audio::setAudioOutput(&output); }
+  ~AudioOutputScope() { audio::setAudioOutput(nullptr); }
+  AudioOutputScope(const AudioOutputScope&) = delete;
+  AudioOutputScope& operator=(const AudioOutputScope&) = delete;
+};
+
+// A file named on the command line, closed when it goes unless closed (and checked) before.
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using OwnedFile = std::unique_ptr<std::FILE, FileCloser>;
+
 // Hands every frame to the headless presenter, then to the caller's hook.
 class ObservedPresenter : public Presenter {
  public:
@@ -87,57 +111,57 @@ class ObservedDialogSink : public DialogSink {
 };
 }  // namespace
 
+namespace {
+// The keyboard and joysticks of a headless run: idle, or played from the replay file or input
+// script named by --input. nullptr, reported on standard error, when that file cannot be used.
+std::unique_ptr<device::HeadlessInputDevices> headlessInput(const RunOptions& options) {
+  if (!options.inputFile) return std::make_unique<device::HeadlessInputDevices>();
+  std::ifstream in(*options.inputFile, std::ios::binary);  // a file named on the command line
+  if (!in) {
+    std::fprintf(stderr, "pendulum: cannot read the input file %s\n", options.inputFile->string().c_str());
+    return nullptr;
+  }
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string error;
+  auto devices = device::HeadlessInputDevices::fromFile(bytes, device::HeadlessInputDevices::FileKind::Auto, error);
+  if (!devices) std::fprintf(stderr, "pendulum: %s: %s\n", options.inputFile->string().c_str(), error.c_str());
+  return devices;
+}
+}  // namespace
+
 int runHeadless(const RunOptions& options, const HeadlessHooks& hooks) {
+  // Whatever the run installs or opens belongs to an object of this scope, so every way out
+  // undoes it the same way, in the reverse order of the declarations.
   GameFolderScope folder(options.dataDir);
   RecordingDialogSink recordedDialogs(true);
   ObservedDialogSink dialogs(recordedDialogs, hooks.onDialog);
-  setDialogSink(&dialogs);
+  DialogSinkScope dialogScope(dialogs);
   VirtualClock clock;
   HeadlessPresenter headlessPresenter;
   for (const auto& [tick, path] : options.screenshots) headlessPresenter.requestScreenshot(tick, path);
   ObservedPresenter presenter(headlessPresenter, hooks.onFrame);
 
-  std::unique_ptr<device::HeadlessInputDevices> devices;
-  if (options.inputFile) {
-    std::ifstream in(*options.inputFile, std::ios::binary);  // a file named on the command line
-    if (!in) {
-      std::fprintf(stderr, "pendulum: cannot read the input file %s\n", options.inputFile->string().c_str());
-      setDialogSink(nullptr);
-      return 1;
-    }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string error;
-    devices = device::HeadlessInputDevices::fromFile(bytes, device::HeadlessInputDevices::FileKind::Auto, error);
-    if (!devices) {
-      std::fprintf(stderr, "pendulum: %s: %s\n", options.inputFile->string().c_str(), error.c_str());
-      setDialogSink(nullptr);
-      return 1;
-    }
-  } else {
-    devices = std::make_unique<device::HeadlessInputDevices>();
-  }
+  const std::unique_ptr<device::HeadlessInputDevices> devices = headlessInput(options);
+  if (!devices) return 1;
 
-  audio::HeadlessAudioOutput audioOut;
-  std::unique_ptr<audio::WavFileWriter> wav;
+  std::unique_ptr<audio::WavFileWriter> wav;  // completes and closes the file when it goes
   if (options.audioOut) {
     std::string error;
     wav = audio::WavFileWriter::open(*options.audioOut, &error);
     if (!wav) {
       std::fprintf(stderr, "pendulum: cannot write %s: %s\n", options.audioOut->c_str(), error.c_str());
-      setDialogSink(nullptr);
       return 1;
     }
-    audioOut.setSink(wav.get());
   }
-  audio::setAudioOutput(&audioOut);
+  audio::HeadlessAudioOutput audioOut;
+  audioOut.setSink(wav.get());
+  AudioOutputScope audioScope(audioOut);
 
-  std::FILE* trace = nullptr;  // a file named on the command line
+  OwnedFile trace;
   if (options.traceFile) {
-    trace = std::fopen(options.traceFile->c_str(), "wb");
+    trace.reset(std::fopen(options.traceFile->c_str(), "wb"));
     if (!trace) {
       std::fprintf(stderr, "pendulum: cannot write the trace file %s\n", options.traceFile->c_str());
-      audio::setAudioOutput(nullptr);
-      setDialogSink(nullptr);
       return 1;
     }
   }
@@ -152,7 +176,7 @@ int runHeadless(const RunOptions& options, const HeadlessHooks& hooks) {
         const Scene* scene = app.scenes().current();
         auto line = traceWriter.line(static_cast<std::uint32_t>(tick), app.scenes().currentNumber(), app.player(),
                                      scene ? std::span(scene->objectManagers) : std::span(kNoObjects));
-        std::fwrite(line.data(), 1, line.size(), trace);
+        std::fwrite(line.data(), 1, line.size(), trace.get());
       });
     }
     // One update is one 16 ms tick of the virtual clock, for the input and for the mix.
@@ -169,8 +193,8 @@ int runHeadless(const RunOptions& options, const HeadlessHooks& hooks) {
       app.gameThreadBody();
     }
   }
-  audio::setAudioOutput(nullptr);
-  if (trace && std::fclose(trace) != 0) {
+  // The files are closed here rather than by their owners so that a failed write is reported.
+  if (trace && std::fclose(trace.release()) != 0) {
     std::fprintf(stderr, "pendulum: the trace could not be written to %s\n", options.traceFile->c_str());
     rc = rc ? rc : 1;
   }
@@ -184,7 +208,6 @@ int runHeadless(const RunOptions& options, const HeadlessHooks& hooks) {
   }
   for (const auto& p : headlessPresenter.pending())
     std::fprintf(stderr, "pendulum: screenshot not written: %s: the run ended before its tick\n", p.c_str());
-  setDialogSink(nullptr);
   return rc;
 }
 
