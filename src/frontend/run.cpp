@@ -82,6 +82,36 @@ struct FileCloser {
 };
 using OwnedFile = std::unique_ptr<std::FILE, FileCloser>;
 
+// A created window, closed when this goes.
+class WindowScope {
+ public:
+  explicit WindowScope(WindowSystem& window) : window_(window) {}
+  ~WindowScope() { window_.closeWindow(); }
+  WindowScope(const WindowScope&) = delete;
+  WindowScope& operator=(const WindowScope&) = delete;
+
+ private:
+  WindowSystem& window_;
+};
+
+// The game thread of a windowed run, ended when this goes: asked to stop (and let go of its
+// wait for the window, should it still be waiting), then joined.
+class GameThread {
+ public:
+  explicit GameThread(GameApp& app) : app_(app), thread_([&app] { app.gameThreadBody(); }) {}
+  ~GameThread() {
+    app_.requestStop();
+    app_.signalStart();
+    thread_.join();
+  }
+  GameThread(const GameThread&) = delete;
+  GameThread& operator=(const GameThread&) = delete;
+
+ private:
+  GameApp& app_;
+  std::thread thread_;
+};
+
 // Hands every frame to the headless presenter, then to the caller's hook.
 class ObservedPresenter : public Presenter {
  public:
@@ -217,6 +247,8 @@ int runWindowed(const RunOptions& options) {
 }
 
 int runWindowed(const RunOptions& options, WindowSystem& window) {
+  // As in runHeadless, what the run installs or opens belongs to an object of this scope. On the
+  // way out the game thread ends first, then the window goes, then the application object.
   GameFolderScope folder(options.dataDir);
   std::string error;
   if (!window.initVideo(&error)) {
@@ -224,38 +256,25 @@ int runWindowed(const RunOptions& options, WindowSystem& window) {
                  error.c_str());
     return 1;
   }
-  setDialogSink(&window);
+  DialogSinkScope dialogScope(window);
+  AudioOutputScope audioScope(window.audioOutput());  // opened by the sound table once its definitions are read
   SystemClock clock;
-  int rc = 0;
-  audio::AudioOutput& audioOut = window.audioOutput();  // opened by the sound table once its definitions are read
-  audio::setAudioOutput(&audioOut);
-  {
-    // The keyboard and joysticks, fed from the main thread's event pump.
-    GameApp app(clock, window, window.inputDevices());
-    if (app.initialize() != 0) {
-      rc = 1;
-    } else {
-      // The game thread waits for the window before it does anything.
-      std::thread game([&app] { app.gameThreadBody(); });
-      if (!window.createWindow(options.window, &error)) {
-        std::fprintf(stderr, "pendulum: cannot create the window: %s\n", error.c_str());
-        app.requestStop();
-        app.signalStart();
-        game.join();
-        rc = 1;
-      } else {
-        window.showWindow();
-        app.signalStart();
-        window.runLoop([&app] { return app.finished(); }, [&app] { app.requestStop(); });
-        game.join();
-        window.closeWindow();
-      }
-    }
+  // The keyboard and joysticks, fed from the main thread's event pump.
+  GameApp app(clock, window, window.inputDevices());
+  // The window is made, hidden, before the game folder is touched: without a window the game
+  // never starts, so it reads no file and shows no message.
+  if (!window.createWindow(options.window, &error)) {
+    std::fprintf(stderr, "pendulum: cannot create the window: %s\n", error.c_str());
+    return 1;
   }
-  audioOut.close();
-  audio::setAudioOutput(nullptr);
-  setDialogSink(nullptr);
-  return rc;
+  WindowScope windowScope(window);
+  // A failed start-up has shown its message; the window goes without ever having been shown.
+  if (app.initialize() != 0) return 1;
+  window.showWindow();
+  GameThread game(app);
+  app.signalStart();
+  window.runLoop([&app] { return app.finished(); }, [&app] { app.requestStop(); });
+  return 0;
 }
 
 }  // namespace pendulum

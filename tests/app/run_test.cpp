@@ -3,16 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/audio_output.h"
+#include "platform/audio/headless_audio.h"
 #include "platform/dialog.h"
 #include "platform/game_folder.h"
+#include "platform/input/headless_input.h"
+#include "platform/log.h"
 #include "support/game_fixture.h"
 
 namespace pendulum {
@@ -93,6 +99,127 @@ TEST(HeadlessRun, EveryWayOutPutsTheProcessWideServicesBackAndClosesItsFiles) {
     }
   }
   fs::remove_all(out);
+}
+
+// A window system that does as it is told and records what the runner asks of it. Its loop plays
+// the main thread: it lets a few frames through, then uses the close button.
+class FakeWindow : public WindowSystem {
+ public:
+  bool videoWorks = true;
+  bool windowWorks = true;
+  bool inputWorks = true;
+
+  std::vector<std::string> calls;  // main thread
+  RecordingDialogSink dialogSink{false};
+  std::atomic<int> frames{0};
+  std::atomic<bool> shown{false};
+  std::atomic<bool> frameBeforeShown{false};
+
+  bool initVideo(std::string* error) override {
+    calls.push_back("initVideo");
+    if (!videoWorks) *error = "no video here";
+    return videoWorks;
+  }
+  bool createWindow(const WindowOptions&, std::string* error) override {
+    calls.push_back("createWindow");
+    if (!windowWorks) *error = "no window here";
+    return windowWorks;
+  }
+  void showWindow() override {
+    calls.push_back("showWindow");
+    shown = true;
+  }
+  void runLoop(const std::function<bool()>& finished, const std::function<void()>& onClose) override {
+    calls.push_back("runLoop");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (frames < 3 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    onClose();
+    while (!finished() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  void closeWindow() override { calls.push_back("closeWindow"); }
+  device::InputDevices* inputDevices() override { return inputWorks ? &devices_ : nullptr; }
+  audio::AudioOutput& audioOutput() override { return audio_; }
+  void present(const FrameView&) override {
+    if (!shown) frameBeforeShown = true;
+    ++frames;
+  }
+  void show(const Dialog& dialog) override { dialogSink.show(dialog); }
+
+ private:
+  device::HeadlessInputDevices devices_;
+  audio::HeadlessAudioOutput audio_;
+};
+
+class VerboseLog {
+ public:
+  VerboseLog() { log::setVerbose(true); }
+  ~VerboseLog() { log::setVerbose(false); }
+};
+
+// The game folder holds one file and lacks the others: reading any table leaves a line in the
+// verbose log and a missing one raises a message, and so does the title, which this folder
+// cannot build. A run that does not start leaves no trace of either.
+TEST(WindowedRun, TheGameStartsOnlyOnceItsWindowExists) {
+  struct Case {
+    const char* name;
+    bool videoWorks, windowWorks, inputWorks;
+    int rc;
+    std::vector<std::string> calls;
+    bool started;             // the tables were read
+    const char* stderrLine;   // a line the runner writes on standard error
+    const char* lastDialog;   // the last message, when it started
+  };
+  const Case cases[] = {
+      {"no display", false, true, true, 1, {"initVideo"}, false,
+       "pendulum: no display (no video here); run without a window with --headless --ticks N\n", nullptr},
+      {"the window cannot be created", true, false, true, 1, {"initVideo", "createWindow"}, false,
+       "pendulum: cannot create the window: no window here\n", nullptr},
+      {"the input manager cannot start", true, true, false, 1, {"initVideo", "createWindow", "closeWindow"}, true,
+       "", "JoyStickManager failed on initialize"},
+      {"runs until the close button", true, true, true, 0,
+       {"initVideo", "createWindow", "showWindow", "runLoop", "closeWindow"}, true, "",
+       "シーン番号 9000 のシーンは作れません。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempGameFolder game;
+    game.writeText("DataE\\sbwpassign.txt", "#rewritestartscene:9000;\r\n");
+    FakeWindow window;
+    window.videoWorks = c.videoWorks;
+    window.windowWorks = c.windowWorks;
+    window.inputWorks = c.inputWorks;
+    RunOptions o;
+    o.dataDir = game.root();
+    std::string err;
+    int rc;
+    {
+      VerboseLog verbose;
+      ::testing::internal::CaptureStderr();
+      rc = runWindowed(o, window);
+      err = ::testing::internal::GetCapturedStderr();
+    }
+    EXPECT_EQ(rc, c.rc);
+    EXPECT_EQ(window.calls, c.calls);
+    EXPECT_NE(err.find(c.stderrLine), std::string::npos) << err;
+    const std::vector<Dialog> shown = window.dialogSink.dialogs();
+    EXPECT_TRUE(game.dialogs().empty());  // every message went to the window
+    if (!c.started) {
+      EXPECT_EQ(err.find("pendulum: read "), std::string::npos) << err;
+      EXPECT_EQ(err.find("pendulum: cannot open "), std::string::npos) << err;
+      EXPECT_TRUE(shown.empty()) << shown.front().text;
+      EXPECT_EQ(window.frames.load(), 0);
+      continue;
+    }
+    EXPECT_NE(err.find("sbwpassign.txt (26 bytes)"), std::string::npos) << err;
+    EXPECT_NE(err.find("pendulum: cannot open Image\\DefineImage.txt"), std::string::npos) << err;
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front().text, "Image\\DefineImage.txtを開けませんでした。");
+    EXPECT_EQ(shown.back().text, c.lastDialog);
+    EXPECT_FALSE(window.frameBeforeShown.load());
+    EXPECT_EQ(window.frames.load() >= 3, c.rc == 0);
+  }
 }
 
 }  // namespace
