@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "platform/input/devices.h"
@@ -125,6 +128,35 @@ TEST_F(SdlFrontendTest, InputDevicesFollowTheEventsTheLoopPumps) {
   frontend.runLoop([&] { return ++rounds > 3; }, [] {});
   EXPECT_NE(firstButton(), 0);
   frontend.closeWindow();
+}
+
+// Without any display SDL can only fall back to a driver that draws nowhere: the frontend then
+// reports no display, unless SDL_VIDEODRIVER asked for such a driver.
+TEST(SdlFrontendVideo, DriversThatDrawNowhereServeOnlyWhenAskedFor) {
+  if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::filesystem::exists("/dev/dri"))
+    GTEST_SKIP() << "this machine may have a display";
+  const char* before = std::getenv("SDL_VIDEODRIVER");
+  const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+
+  struct Case {
+    const char* requested;  // SDL_VIDEODRIVER, nullptr: not set
+    bool usable;
+  };
+  const Case cases[] = {{nullptr, false}, {"", false}, {"offscreen", true}, {"dummy", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.requested ? c.requested : "(not set)");
+    if (c.requested) setenv("SDL_VIDEODRIVER", c.requested, 1);
+    else unsetenv("SDL_VIDEODRIVER");
+    SdlFrontend frontend;
+    std::string error;
+    EXPECT_EQ(frontend.initVideo(&error), c.usable) << error;
+    if (!c.usable) {
+      EXPECT_FALSE(error.empty());
+      EXPECT_FALSE(SDL_WasInit(SDL_INIT_VIDEO));  // nothing left initialised
+    }
+  }
+  if (saved) setenv("SDL_VIDEODRIVER", saved->c_str(), 1);
+  else unsetenv("SDL_VIDEODRIVER");
 }
 
 }  // namespace

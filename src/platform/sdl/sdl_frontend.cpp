@@ -20,6 +20,10 @@ void showMessageBox(Uint32 flags, const Dialog& d) {
     log::info(std::string("message box could not be shown: ") + SDL_GetError());
 }
 
+bool drawsNowhere(const char* videoDriver) {
+  return std::strcmp(videoDriver, "offscreen") == 0 || std::strcmp(videoDriver, "dummy") == 0;
+}
+
 Uint32 messageBoxFlags(DialogIcon icon) {
   switch (icon) {
     case DialogIcon::Error: return SDL_MESSAGEBOX_ERROR;
@@ -44,6 +48,16 @@ bool SdlFrontend::initVideo(std::string* error) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = SDL_GetError();
+    return false;
+  }
+  // Finding no display, SDL falls back to drivers that draw nowhere, and the game would run
+  // unseen (and, with the close button ignored, without end). They serve only when asked for
+  // through SDL_VIDEODRIVER.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (driver && drawsNowhere(driver) && !(requested && *requested)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (error) *error = std::string("only SDL's \"") + driver + "\" video driver, which draws nowhere";
     return false;
   }
   wakeEvent_ = SDL_RegisterEvents(1);

@@ -37,7 +37,9 @@ class SdlFrontend : public WindowSystem {
   SdlFrontend(const SdlFrontend&) = delete;
   SdlFrontend& operator=(const SdlFrontend&) = delete;
 
-  // Initialises SDL video; false (with `error`) when there is no display.
+  // Initialises SDL video; false (with `error`) when there is no display. SDL's stand-in
+  // drivers that draw nowhere ("offscreen", "dummy") count as no display unless SDL_VIDEODRIVER
+  // asks for them.
   bool initVideo(std::string* error) override;
   bool createWindow(const WindowOptions& options, std::string* error) override;
   void showWindow() override;
