@@ -44,6 +44,37 @@ fs::path chooseGameFolder(const std::optional<fs::path>& given, const fs::path& 
   return executableDir;
 }
 
+std::string usageText(const fs::path& sampleDir) {
+  std::error_code ec;
+  const bool sampleBuilt = !sampleDir.empty() && fs::is_directory(sampleDir, ec);
+  const char* defaultFolder =
+      sampleBuilt ? "  --data DIR             the game folder (default: the executable's folder when it holds\n"
+                    "                         a game, else the bundled sample game)\n"
+                  : "  --data DIR             the game folder (default: the executable's folder; the bundled\n"
+                    "                         sample game is not built yet, so with no game there the run\n"
+                    "                         reports each missing file and the title it cannot build,\n"
+                    "                         then shows a black screen)\n";
+  return std::string(
+             "usage: pendulum [options]\n"
+             "\n"
+             "Runs a game folder (DataA-DataE, Image, Sound, Sprite, Motion, Object) in a 640x480 window.\n"
+             "\n") +
+         defaultFolder +
+         "  --scale N              window size: N times 640x480 (default: the largest that fits)\n"
+         "  --fullscreen           letter-boxed full screen (Alt+Enter toggles)\n"
+         "  --allow-close          let the window's close button end the game\n"
+         "  --headless             run without a display, on a virtual clock, one update per frame\n"
+         "  --ticks N              headless: stop after N updates\n"
+         "  --input FILE           headless: play a replay file or an input script (see README)\n"
+         "  --audio-out FILE.wav   headless: write everything the game plays to a WAV file\n"
+         "  --trace FILE           headless: one JSON line per update with every live object (see README)\n"
+         "  --screenshot TICK:FILE.png\n"
+         "                         headless: write the frame drawn after TICK updates (repeatable)\n"
+         "  --verbose              report start-up steps and every file opened on standard error\n"
+         "  --version              print the version and exit\n"
+         "  --help                 print this text and exit\n";
+}
+
 namespace {
 // Installs the game folder for the whole run.
 class GameFolderScope {

@@ -34,6 +34,9 @@ std::filesystem::path chooseGameFolder(const std::optional<std::filesystem::path
                                        const std::filesystem::path& sampleDir);
 // A folder holds a game when it has any of the game's data folders.
 bool holdsGame(const std::filesystem::path& dir);
+// The text of `pendulum --help`. What it says of running without --data depends on whether the
+// sample game is in `sampleDir`.
+std::string usageText(const std::filesystem::path& sampleDir);
 
 // What a caller may add to a headless run, so that tests run their own scenes through exactly the
 // code the command line runs. Every hook is optional.

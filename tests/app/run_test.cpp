@@ -222,5 +222,24 @@ TEST(WindowedRun, TheGameStartsOnlyOnceItsWindowExists) {
   }
 }
 
+// The help text says what running without --data does, and chooseGameFolder does it.
+TEST(Usage, SaysWhereARunWithoutDataGoes) {
+  testing::TempGameFolder exe;  // no game in the executable's folder
+  testing::TempGameFolder sample;
+  const fs::path paths[] = {sample.root(), "/no/such/sample-game", ""};
+  for (const fs::path& sampleDir : paths) {
+    SCOPED_TRACE(sampleDir.string());
+    const std::string text = usageText(sampleDir);
+    EXPECT_EQ(text.rfind("usage: pendulum [options]\n", 0), 0u);
+    const bool promisesSample = text.find("else the bundled sample game") != std::string::npos;
+    const bool saysNotBuilt = text.find("sample game is not built yet") != std::string::npos;
+    EXPECT_NE(promisesSample, saysNotBuilt);
+    const fs::path chosen = chooseGameFolder(std::nullopt, exe.root(), sampleDir);
+    EXPECT_EQ(promisesSample, chosen == sampleDir);
+    EXPECT_EQ(saysNotBuilt, chosen == exe.root());
+  }
+  EXPECT_NE(usageText(sample.root()), usageText("/no/such/sample-game"));
+}
+
 }  // namespace
 }  // namespace pendulum
