@@ -4,9 +4,14 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
 scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-headless=0
-for a in "$@"; do [ "$a" = "--headless" ] && headless=1; done
-if [ $headless -eq 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+# Only a windowed run needs a display; --help, --version and --headless runs do not.
+needs_display=1
+for a in "$@"; do
+  case "$a" in
+    --headless | --help | -h | --version) needs_display=0 ;;
+  esac
+done
+if [ $needs_display -eq 1 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "run.sh: no display found (DISPLAY is not set); run without a window with: ./run.sh --headless --ticks 600" >&2
   exit 1
 fi

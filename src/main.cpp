@@ -21,27 +21,6 @@
 
 namespace {
 
-const char* kUsage =
-    "usage: pendulum [options]\n"
-    "\n"
-    "Runs a game folder (DataA-DataE, Image, Sound, Sprite, Motion, Object) in a 640x480 window.\n"
-    "\n"
-    "  --data DIR             the game folder (default: the executable's folder when it holds\n"
-    "                         a game, else the bundled sample game)\n"
-    "  --scale N              window size: N times 640x480 (default: the largest that fits)\n"
-    "  --fullscreen           letter-boxed full screen (Alt+Enter toggles)\n"
-    "  --allow-close          let the window's close button end the game\n"
-    "  --headless             run without a display, on a virtual clock, one update per frame\n"
-    "  --ticks N              headless: stop after N updates\n"
-    "  --input FILE           headless: play a replay file or an input script (see README)\n"
-    "  --audio-out FILE.wav   headless: write everything the game plays to a WAV file\n"
-    "  --trace FILE           headless: one JSON line per update with every live object (see README)\n"
-    "  --screenshot TICK:FILE.png\n"
-    "                         headless: write the frame drawn after TICK updates (repeatable)\n"
-    "  --verbose              report start-up steps and every file opened on standard error\n"
-    "  --version              print the version and exit\n"
-    "  --help                 print this text and exit\n";
-
 bool parseCount(const char* s, std::uint64_t& out) {
   if (!s || !*s) return false;
   char* end = nullptr;
@@ -77,7 +56,7 @@ int main(int argc, char** argv) {
       return argv[++i];
     };
     if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
+      std::fputs(pendulum::usageText(PENDULUM_SAMPLE_GAME_DIR).c_str(), stdout);
       return 0;
     } else if (a == "--version") {
       std::printf("pendulum %s\n", PENDULUM_VERSION);

@@ -1,7 +1,5 @@
 #include "frontend/run.h"
 
-#include <SDL.h>
-
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -10,15 +8,14 @@
 
 #include "app/game_app.h"
 #include "platform/audio/headless_audio.h"
-#include "platform/audio/sdl_audio.h"
 #include "platform/audio/wav_file.h"
-#include "platform/input/headless_input.h"
-#include "platform/input/sdl_input.h"
-#include "world/trace.h"
 #include "platform/dialog.h"
 #include "platform/game_folder.h"
 #include "platform/headless_presenter.h"
+#include "platform/input/headless_input.h"
 #include "platform/log.h"
+#include "platform/sdl/sdl_frontend.h"
+#include "world/trace.h"
 
 namespace pendulum {
 namespace fs = std::filesystem;
@@ -47,6 +44,37 @@ fs::path chooseGameFolder(const std::optional<fs::path>& given, const fs::path& 
   return executableDir;
 }
 
+std::string usageText(const fs::path& sampleDir) {
+  std::error_code ec;
+  const bool sampleBuilt = !sampleDir.empty() && fs::is_directory(sampleDir, ec);
+  const char* defaultFolder =
+      sampleBuilt ? "  --data DIR             the game folder (default: the executable's folder when it holds\n"
+                    "                         a game, else the bundled sample game)\n"
+                  : "  --data DIR             the game folder (default: the executable's folder; the bundled\n"
+                    "                         sample game is not built yet, so with no game there the run\n"
+                    "                         reports each missing file and the title it cannot build,\n"
+                    "                         then shows a black screen)\n";
+  return std::string(
+             "usage: pendulum [options]\n"
+             "\n"
+             "Runs a game folder (DataA-DataE, Image, Sound, Sprite, Motion, Object) in a 640x480 window.\n"
+             "\n") +
+         defaultFolder +
+         "  --scale N              window size: N times 640x480 (default: the largest that fits)\n"
+         "  --fullscreen           letter-boxed full screen (Alt+Enter toggles)\n"
+         "  --allow-close          let the window's close button end the game\n"
+         "  --headless             run without a display, on a virtual clock, one update per frame\n"
+         "  --ticks N              headless: stop after N updates\n"
+         "  --input FILE           headless: play a replay file or an input script (see README)\n"
+         "  --audio-out FILE.wav   headless: write everything the game plays to a WAV file\n"
+         "  --trace FILE           headless: one JSON line per update with every live object (see README)\n"
+         "  --screenshot TICK:FILE.png\n"
+         "                         headless: write the frame drawn after TICK updates (repeatable)\n"
+         "  --verbose              report start-up steps and every file opened on standard error\n"
+         "  --version              print the version and exit\n"
+         "  --help                 print this text and exit\n";
+}
+
 namespace {
 // Installs the game folder for the whole run.
 class GameFolderScope {
@@ -59,6 +87,60 @@ class GameFolderScope {
 
  private:
   GameFolder folder_;
+};
+
+// Installs a dialog sink for the whole run; the default sink is back once it goes.
+class DialogSinkScope {
+ public:
+  explicit DialogSinkScope(DialogSink& sink) { setDialogSink(&sink); }
+  ~DialogSinkScope() { setDialogSink(nullptr); }
+  DialogSinkScope(const DialogSinkScope&) = delete;
+  DialogSinkScope& operator=(const DialogSinkScope&) = delete;
+};
+
+// Installs the sound output for the whole run; the silent one is back once it goes.
+class AudioOutputScope {
+ public:
+  explicit AudioOutputScope(audio::AudioOutput& output) { audio::setAudioOutput(&output); }
+  ~AudioOutputScope() { audio::setAudioOutput(nullptr); }
+  AudioOutputScope(const AudioOutputScope&) = delete;
+  AudioOutputScope& operator=(const AudioOutputScope&) = delete;
+};
+
+// A file named on the command line, closed when it goes unless closed (and checked) before.
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using OwnedFile = std::unique_ptr<std::FILE, FileCloser>;
+
+// A created window, closed when this goes.
+class WindowScope {
+ public:
+  explicit WindowScope(WindowSystem& window) : window_(window) {}
+  ~WindowScope() { window_.closeWindow(); }
+  WindowScope(const WindowScope&) = delete;
+  WindowScope& operator=(const WindowScope&) = delete;
+
+ private:
+  WindowSystem& window_;
+};
+
+// The game thread of a windowed run, ended when this goes: asked to stop (and let go of its
+// wait for the window, should it still be waiting), then joined.
+class GameThread {
+ public:
+  explicit GameThread(GameApp& app) : app_(app), thread_([&app] { app.gameThreadBody(); }) {}
+  ~GameThread() {
+    app_.requestStop();
+    app_.signalStart();
+    thread_.join();
+  }
+  GameThread(const GameThread&) = delete;
+  GameThread& operator=(const GameThread&) = delete;
+
+ private:
+  GameApp& app_;
+  std::thread thread_;
 };
 
 // Hands every frame to the headless presenter, then to the caller's hook.
@@ -90,57 +172,57 @@ class ObservedDialogSink : public DialogSink {
 };
 }  // namespace
 
+namespace {
+// The keyboard and joysticks of a headless run: idle, or played from the replay file or input
+// script named by --input. nullptr, reported on standard error, when that file cannot be used.
+std::unique_ptr<device::HeadlessInputDevices> headlessInput(const RunOptions& options) {
+  if (!options.inputFile) return std::make_unique<device::HeadlessInputDevices>();
+  std::ifstream in(*options.inputFile, std::ios::binary);  // a file named on the command line
+  if (!in) {
+    std::fprintf(stderr, "pendulum: cannot read the input file %s\n", options.inputFile->string().c_str());
+    return nullptr;
+  }
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string error;
+  auto devices = device::HeadlessInputDevices::fromFile(bytes, device::HeadlessInputDevices::FileKind::Auto, error);
+  if (!devices) std::fprintf(stderr, "pendulum: %s: %s\n", options.inputFile->string().c_str(), error.c_str());
+  return devices;
+}
+}  // namespace
+
 int runHeadless(const RunOptions& options, const HeadlessHooks& hooks) {
+  // Whatever the run installs or opens belongs to an object of this scope, so every way out
+  // undoes it the same way, in the reverse order of the declarations.
   GameFolderScope folder(options.dataDir);
   RecordingDialogSink recordedDialogs(true);
   ObservedDialogSink dialogs(recordedDialogs, hooks.onDialog);
-  setDialogSink(&dialogs);
+  DialogSinkScope dialogScope(dialogs);
   VirtualClock clock;
   HeadlessPresenter headlessPresenter;
   for (const auto& [tick, path] : options.screenshots) headlessPresenter.requestScreenshot(tick, path);
   ObservedPresenter presenter(headlessPresenter, hooks.onFrame);
 
-  std::unique_ptr<device::HeadlessInputDevices> devices;
-  if (options.inputFile) {
-    std::ifstream in(*options.inputFile, std::ios::binary);  // a file named on the command line
-    if (!in) {
-      std::fprintf(stderr, "pendulum: cannot read the input file %s\n", options.inputFile->string().c_str());
-      setDialogSink(nullptr);
-      return 1;
-    }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string error;
-    devices = device::HeadlessInputDevices::fromFile(bytes, device::HeadlessInputDevices::FileKind::Auto, error);
-    if (!devices) {
-      std::fprintf(stderr, "pendulum: %s: %s\n", options.inputFile->string().c_str(), error.c_str());
-      setDialogSink(nullptr);
-      return 1;
-    }
-  } else {
-    devices = std::make_unique<device::HeadlessInputDevices>();
-  }
+  const std::unique_ptr<device::HeadlessInputDevices> devices = headlessInput(options);
+  if (!devices) return 1;
 
-  audio::HeadlessAudioOutput audioOut;
-  std::unique_ptr<audio::WavFileWriter> wav;
+  std::unique_ptr<audio::WavFileWriter> wav;  // completes and closes the file when it goes
   if (options.audioOut) {
     std::string error;
     wav = audio::WavFileWriter::open(*options.audioOut, &error);
     if (!wav) {
       std::fprintf(stderr, "pendulum: cannot write %s: %s\n", options.audioOut->c_str(), error.c_str());
-      setDialogSink(nullptr);
       return 1;
     }
-    audioOut.setSink(wav.get());
   }
-  audio::setAudioOutput(&audioOut);
+  audio::HeadlessAudioOutput audioOut;
+  audioOut.setSink(wav.get());
+  AudioOutputScope audioScope(audioOut);
 
-  std::FILE* trace = nullptr;  // a file named on the command line
+  OwnedFile trace;
   if (options.traceFile) {
-    trace = std::fopen(options.traceFile->c_str(), "wb");
+    trace.reset(std::fopen(options.traceFile->c_str(), "wb"));
     if (!trace) {
       std::fprintf(stderr, "pendulum: cannot write the trace file %s\n", options.traceFile->c_str());
-      audio::setAudioOutput(nullptr);
-      setDialogSink(nullptr);
       return 1;
     }
   }
@@ -155,7 +237,7 @@ int runHeadless(const RunOptions& options, const HeadlessHooks& hooks) {
         const Scene* scene = app.scenes().current();
         auto line = traceWriter.line(static_cast<std::uint32_t>(tick), app.scenes().currentNumber(), app.context().player,
                                      scene ? std::span(scene->world.objectManagers) : std::span(kNoObjects));
-        std::fwrite(line.data(), 1, line.size(), trace);
+        std::fwrite(line.data(), 1, line.size(), trace.get());
       });
     }
     // One update is one 16 ms tick of the virtual clock, for the input and for the mix.
@@ -172,8 +254,8 @@ int runHeadless(const RunOptions& options, const HeadlessHooks& hooks) {
       app.gameThreadBody();
     }
   }
-  audio::setAudioOutput(nullptr);
-  if (trace && std::fclose(trace) != 0) {
+  // The files are closed here rather than by their owners so that a failed write is reported.
+  if (trace && std::fclose(trace.release()) != 0) {
     std::fprintf(stderr, "pendulum: the trace could not be written to %s\n", options.traceFile->c_str());
     rc = rc ? rc : 1;
   }
@@ -187,51 +269,43 @@ int runHeadless(const RunOptions& options, const HeadlessHooks& hooks) {
   }
   for (const auto& p : headlessPresenter.pending())
     std::fprintf(stderr, "pendulum: screenshot not written: %s: the run ended before its tick\n", p.c_str());
-  setDialogSink(nullptr);
   return rc;
 }
 
 int runWindowed(const RunOptions& options) {
-  GameFolderScope folder(options.dataDir);
   SdlFrontend frontend;
+  return runWindowed(options, frontend);
+}
+
+int runWindowed(const RunOptions& options, WindowSystem& window) {
+  // As in runHeadless, what the run installs or opens belongs to an object of this scope. On the
+  // way out the game thread ends first, then the window goes, then the application object.
+  GameFolderScope folder(options.dataDir);
   std::string error;
-  if (!frontend.initVideo(&error)) {
+  if (!window.initVideo(&error)) {
     std::fprintf(stderr, "pendulum: no display (%s); run without a window with --headless --ticks N\n",
                  error.c_str());
     return 1;
   }
-  setDialogSink(&frontend);
+  DialogSinkScope dialogScope(window);
+  AudioOutputScope audioScope(window.audioOutput());  // opened by the sound table once its definitions are read
   SystemClock clock;
-  int rc = 0;
-  audio::SdlAudioOutput audioOut;  // opened by the sound table once its definitions are read
-  audio::setAudioOutput(&audioOut);
-  {
-    device::SdlInput input;  // keyboard and joysticks, fed from the main thread's event pump
-    frontend.addEventListener([&input](const SDL_Event& e) { input.handleEvent(e); });
-    GameApp app(clock, frontend, &input);
-    if (app.initialize() != 0) {
-      rc = 1;
-    } else {
-      // The game thread waits for the window before it does anything.
-      std::thread game([&app] { app.gameThreadBody(); });
-      if (!frontend.openWindow(options.window, &error)) {
-        std::fprintf(stderr, "pendulum: cannot create the window: %s\n", error.c_str());
-        app.requestStop();
-        app.signalStart();
-        game.join();
-        rc = 1;
-      } else {
-        app.signalStart();
-        frontend.runLoop([&app] { return app.finished(); }, [&app] { app.requestStop(); });
-        game.join();
-        frontend.closeWindow();
-      }
-    }
+  // The keyboard and joysticks, fed from the main thread's event pump.
+  GameApp app(clock, window, window.inputDevices());
+  // The window is made, hidden, before the game folder is touched: without a window the game
+  // never starts, so it reads no file and shows no message.
+  if (!window.createWindow(options.window, &error)) {
+    std::fprintf(stderr, "pendulum: cannot create the window: %s\n", error.c_str());
+    return 1;
   }
-  audioOut.close();
-  audio::setAudioOutput(nullptr);
-  setDialogSink(nullptr);
-  return rc;
+  WindowScope windowScope(window);
+  // A failed start-up has shown its message; the window goes without ever having been shown.
+  if (app.initialize() != 0) return 1;
+  window.showWindow();
+  GameThread game(app);
+  app.signalStart();
+  window.runLoop([&app] { return app.finished(); }, [&app] { app.requestStop(); });
+  return 0;
 }
 
 }  // namespace pendulum

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/sdl/sdl_frontend.h"
+#include "platform/window.h"
 
 namespace pendulum {
 
@@ -34,6 +34,9 @@ std::filesystem::path chooseGameFolder(const std::optional<std::filesystem::path
                                        const std::filesystem::path& sampleDir);
 // A folder holds a game when it has any of the game's data folders.
 bool holdsGame(const std::filesystem::path& dir);
+// The text of `pendulum --help`. What it says of running without --data depends on whether the
+// sample game is in `sampleDir`.
+std::string usageText(const std::filesystem::path& sampleDir);
 
 // What a caller may add to a headless run, so that tests run their own scenes through exactly the
 // code the command line runs. Every hook is optional.
@@ -49,6 +52,9 @@ struct HeadlessHooks {
 
 // Exit codes: 0 after a normal end, 1 when the game could not start.
 int runHeadless(const RunOptions& options, const HeadlessHooks& hooks = {});
+// In an SDL window.
 int runWindowed(const RunOptions& options);
+// In the window `window` gives, with its input devices and sound output.
+int runWindowed(const RunOptions& options, WindowSystem& window);
 
 }  // namespace pendulum

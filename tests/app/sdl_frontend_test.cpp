@@ -4,6 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/input/devices.h"
 
 namespace pendulum {
 namespace {
@@ -22,7 +28,8 @@ class SdlFrontendTest : public ::testing::Test {
     o.scale = 1;
     o.allowClose = allowClose;
     std::string error;
-    EXPECT_TRUE(frontend.openWindow(o, &error)) << error;
+    EXPECT_TRUE(frontend.createWindow(o, &error)) << error;
+    frontend.showWindow();
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
@@ -44,7 +51,8 @@ TEST_F(SdlFrontendTest, PresentFromAnotherThreadReturnsOnceTheFrameIsShown) {
   WindowOptions o;
   o.scale = 1;
   std::string error;
-  ASSERT_TRUE(frontend.openWindow(o, &error)) << error;
+  ASSERT_TRUE(frontend.createWindow(o, &error)) << error;
+  frontend.showWindow();
   std::vector<std::uint32_t> pixels(640 * 480, 0xFF112233u);
   std::atomic<int> presented{0};
   std::thread game([&] {
@@ -59,6 +67,96 @@ TEST_F(SdlFrontendTest, PresentFromAnotherThreadReturnsOnceTheFrameIsShown) {
   frontend.closeWindow();
   // With the window gone, present returns at once instead of waiting for a main thread.
   frontend.present(FrameView{pixels.data(), 640, 480, 4});
+}
+
+// A virtual joystick with two axes and four buttons, attached for as long as it lives.
+class VirtualJoystick {
+ public:
+  VirtualJoystick() {
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return;
+    joystickSubsystem_ = true;
+    index_ = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 4, 0);
+    if (index_ >= 0) handle_ = SDL_JoystickOpen(index_);
+  }
+  ~VirtualJoystick() {
+    if (handle_) {
+      const SDL_JoystickID id = SDL_JoystickInstanceID(handle_);
+      SDL_JoystickClose(handle_);
+      for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+    }
+    if (joystickSubsystem_) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+  }
+  SDL_Joystick* handle() const { return handle_; }
+  int index() const { return index_; }
+
+ private:
+  bool joystickSubsystem_ = false;
+  int index_ = -1;
+  SDL_Joystick* handle_ = nullptr;
+};
+
+TEST_F(SdlFrontendTest, InputDevicesFollowTheEventsTheLoopPumps) {
+  VirtualJoystick stick;
+  ASSERT_NE(stick.handle(), nullptr) << SDL_GetError();
+  device::InputDevices* devices = frontend.inputDevices();
+  ASSERT_NE(devices, nullptr);
+  EXPECT_EQ(frontend.inputDevices(), devices);  // opened once, on the first call
+  auto joysticks = devices->openJoysticks();
+  ASSERT_EQ(joysticks.size(), static_cast<std::size_t>(stick.index() + 1));
+  device::JoystickDevice& pad = *joysticks.back();
+  auto firstButton = [&pad] {
+    device::JoystickState state;
+    pad.poll();
+    pad.readState(state);
+    return state.buttons[0];
+  };
+  EXPECT_EQ(firstButton(), 0);
+
+  WindowOptions o;
+  o.scale = 1;
+  std::string error;
+  ASSERT_TRUE(frontend.createWindow(o, &error)) << error;
+  frontend.showWindow();
+  SDL_JoystickSetVirtualButton(stick.handle(), 0, SDL_PRESSED);
+  SDL_JoystickUpdate();
+  EXPECT_EQ(firstButton(), 0);  // SDL knows, the devices do not until an event goes through the loop
+  SDL_Event press{};
+  press.type = SDL_JOYBUTTONDOWN;
+  SDL_PushEvent(&press);
+  int rounds = 0;
+  frontend.runLoop([&] { return ++rounds > 3; }, [] {});
+  EXPECT_NE(firstButton(), 0);
+  frontend.closeWindow();
+}
+
+// Without any display SDL can only fall back to a driver that draws nowhere: the frontend then
+// reports no display, unless SDL_VIDEODRIVER asked for such a driver.
+TEST(SdlFrontendVideo, DriversThatDrawNowhereServeOnlyWhenAskedFor) {
+  if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::filesystem::exists("/dev/dri"))
+    GTEST_SKIP() << "this machine may have a display";
+  const char* before = std::getenv("SDL_VIDEODRIVER");
+  const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+
+  struct Case {
+    const char* requested;  // SDL_VIDEODRIVER, nullptr: not set
+    bool usable;
+  };
+  const Case cases[] = {{nullptr, false}, {"", false}, {"offscreen", true}, {"dummy", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.requested ? c.requested : "(not set)");
+    if (c.requested) setenv("SDL_VIDEODRIVER", c.requested, 1);
+    else unsetenv("SDL_VIDEODRIVER");
+    SdlFrontend frontend;
+    std::string error;
+    EXPECT_EQ(frontend.initVideo(&error), c.usable) << error;
+    if (!c.usable) {
+      EXPECT_FALSE(error.empty());
+      EXPECT_FALSE(SDL_WasInit(SDL_INIT_VIDEO));  // nothing left initialised
+    }
+  }
+  if (saved) setenv("SDL_VIDEODRIVER", saved->c_str(), 1);
+  else unsetenv("SDL_VIDEODRIVER");
 }
 
 }  // namespace

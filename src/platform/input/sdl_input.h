@@ -5,8 +5,8 @@
 // copies the keyboard (as DirectInput key codes) and every joystick's axes and buttons into it, and
 // the devices handed to the input manager read only that snapshot and never call SDL.
 //
-// With the SDL front end, register handleEvent as an event listener: every keyboard or joystick
-// event then publishes the new state.
+// The SDL front end (platform/sdl) owns one and hands it every event it pumps: every keyboard or
+// joystick event then publishes the new state.
 //
 // Joysticks are opened when this object is built, in SDL's device order; later attachments are not
 // noticed, and a joystick that is pulled out reads as centred with no button down.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/input/sdl_input.h"
 #include "platform/log.h"
 
 namespace pendulum {
@@ -17,6 +18,10 @@ constexpr const char* kCaption = "クロム ペンデュラム";
 void showMessageBox(Uint32 flags, const Dialog& d) {
   if (SDL_ShowSimpleMessageBox(flags, d.caption.c_str(), d.text.c_str(), nullptr) != 0)
     log::info(std::string("message box could not be shown: ") + SDL_GetError());
+}
+
+bool drawsNowhere(const char* videoDriver) {
+  return std::strcmp(videoDriver, "offscreen") == 0 || std::strcmp(videoDriver, "dummy") == 0;
 }
 
 Uint32 messageBoxFlags(DialogIcon icon) {
@@ -33,6 +38,8 @@ Uint32 messageBoxFlags(DialogIcon icon) {
 SdlFrontend::SdlFrontend() : mainThread_(std::this_thread::get_id()) {}
 
 SdlFrontend::~SdlFrontend() {
+  input_.reset();
+  audio_.close();
   closeWindow();
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -43,11 +50,21 @@ bool SdlFrontend::initVideo(std::string* error) {
     if (error) *error = SDL_GetError();
     return false;
   }
+  // Finding no display, SDL falls back to drivers that draw nowhere, and the game would run
+  // unseen (and, with the close button ignored, without end). They serve only when asked for
+  // through SDL_VIDEODRIVER.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (driver && drawsNowhere(driver) && !(requested && *requested)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (error) *error = std::string("only SDL's \"") + driver + "\" video driver, which draws nowhere";
+    return false;
+  }
   wakeEvent_ = SDL_RegisterEvents(1);
   return true;
 }
 
-bool SdlFrontend::openWindow(const WindowOptions& options, std::string* error) {
+bool SdlFrontend::createWindow(const WindowOptions& options, std::string* error) {
   options_ = options;
   int scale = options.scale;
   if (scale <= 0) {
@@ -82,6 +99,12 @@ bool SdlFrontend::openWindow(const WindowOptions& options, std::string* error) {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderPresent(renderer_);
+  log::info("window " + std::to_string(kWidth * scale) + "x" + std::to_string(kHeight * scale) + (options.fullscreen ? " (full screen)" : ""));
+  return true;
+}
+
+void SdlFrontend::showWindow() {
+  if (!window_) return;
   SDL_ShowWindow(window_);
   SDL_ShowCursor(SDL_DISABLE);
   {
@@ -89,9 +112,7 @@ bool SdlFrontend::openWindow(const WindowOptions& options, std::string* error) {
     std::lock_guard lock(mutex_);
     looping_ = true;
   }
-  if (options.fullscreen) toggleFullscreen();
-  log::info("window " + std::to_string(kWidth * scale) + "x" + std::to_string(kHeight * scale) + (options.fullscreen ? " (full screen)" : ""));
-  return true;
+  if (options_.fullscreen) toggleFullscreen();
 }
 
 void SdlFrontend::closeWindow() {
@@ -108,8 +129,9 @@ void SdlFrontend::closeWindow() {
   window_ = nullptr;
 }
 
-void SdlFrontend::addEventListener(std::function<void(const SDL_Event&)> listener) {
-  listeners_.push_back(std::move(listener));
+device::InputDevices* SdlFrontend::inputDevices() {
+  if (!input_) input_ = std::make_unique<device::SdlInput>();
+  return input_.get();
 }
 
 void SdlFrontend::toggleFullscreen() {
@@ -203,7 +225,7 @@ void SdlFrontend::handle(const SDL_Event& e, const std::function<void()>& onClos
     default:
       break;
   }
-  for (auto& l : listeners_) l(e);
+  if (input_) input_->handleEvent(e);
 }
 
 void SdlFrontend::runLoop(const std::function<bool()>& finished, const std::function<void()>& onClose) {

@@ -2,17 +2,21 @@
 // The game window on SDL2. The main thread owns the window: it pumps events, shows the frames
 // the game thread hands over and shows the game thread's message boxes. The game thread never
 // calls SDL video functions.
+//
+// The frontend also owns the SDL keyboard and joysticks (fed by the events it pumps) and the SDL
+// audio device, so that nothing above the platform layer sees SDL.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/dialog.h"
-#include "platform/presenter.h"
+#include "platform/audio/sdl_audio.h"
+#include "platform/window.h"
 
 union SDL_Event;
 struct SDL_Window;
@@ -21,28 +25,32 @@ struct SDL_Texture;
 
 namespace pendulum {
 
-struct WindowOptions {
-  int scale = 0;  // 0: the largest integer factor that fits the desktop
-  bool fullscreen = false;
-  bool allowClose = false;
-};
+namespace device {
+class SdlInput;
+}
 
-class SdlFrontend : public Presenter, public DialogSink {
+class SdlFrontend : public WindowSystem {
  public:
   SdlFrontend();
+  // Closes the input devices, the audio device and the window, in that order.
   ~SdlFrontend() override;
+  SdlFrontend(const SdlFrontend&) = delete;
+  SdlFrontend& operator=(const SdlFrontend&) = delete;
 
-  // Initialises SDL video; false (with `error`) when there is no display.
-  bool initVideo(std::string* error);
-  // Creates the 640 x 480 window with the game's caption. Main thread.
-  bool openWindow(const WindowOptions& options, std::string* error);
-  // Pumps events and shows frames and dialogs until `finished` says the game thread is done.
-  // `onClose` runs when the window's close button is used and closing is allowed.
-  void runLoop(const std::function<bool()>& finished, const std::function<void()>& onClose);
-  void closeWindow();
+  // Initialises SDL video; false (with `error`) when there is no display. SDL's stand-in
+  // drivers that draw nowhere ("offscreen", "dummy") count as no display unless SDL_VIDEODRIVER
+  // asks for them.
+  bool initVideo(std::string* error) override;
+  bool createWindow(const WindowOptions& options, std::string* error) override;
+  void showWindow() override;
+  void runLoop(const std::function<bool()>& finished, const std::function<void()>& onClose) override;
+  void closeWindow() override;
 
-  // Events other parts of the platform layer want to see (keyboard, joysticks), main thread.
-  void addEventListener(std::function<void(const SDL_Event&)> listener);
+  // Opens the keyboard and the attached joysticks on the first call (main thread); every event
+  // runLoop pumps is then handed to them.
+  device::InputDevices* inputDevices() override;
+  // The SDL audio device; the sound table opens it once its definitions are read.
+  audio::AudioOutput& audioOutput() override { return audio_; }
 
   // Presenter: called by the game thread; returns when the main thread has taken the frame.
   void present(const FrameView& frame) override;
@@ -63,6 +71,8 @@ class SdlFrontend : public Presenter, public DialogSink {
   bool fullscreen_ = false;
   std::thread::id mainThread_;
   std::uint32_t wakeEvent_ = 0;
+  std::unique_ptr<device::SdlInput> input_;
+  audio::SdlAudioOutput audio_;
 
   std::mutex mutex_;
   std::condition_variable cv_;
@@ -75,7 +85,6 @@ class SdlFrontend : public Presenter, public DialogSink {
     bool done = false;
   };
   std::deque<DialogRequest*> dialogs_;
-  std::vector<std::function<void(const SDL_Event&)>> listeners_;
 };
 
 }  // namespace pendulum
