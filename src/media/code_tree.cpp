@@ -131,7 +131,6 @@ void BasicCodeTree<Code, kIndexed>::rebuild() {
 
 template class BasicCodeTree<std::uint32_t, true>;
 template class BasicCodeTree<std::uint32_t, false>;
-template class BasicCodeTree<std::uint16_t, true>;
 template class BasicCodeTree<std::uint16_t, false>;
 
 }  // namespace pendulum::media

@@ -328,7 +328,6 @@ using ByteDecodeTree = BasicCodeTree<std::uint16_t, false>;
 
 extern template class BasicCodeTree<std::uint32_t, true>;
 extern template class BasicCodeTree<std::uint32_t, false>;
-extern template class BasicCodeTree<std::uint16_t, true>;
 extern template class BasicCodeTree<std::uint16_t, false>;
 
 }  // namespace pendulum::media

@@ -1,7 +1,7 @@
 #pragma once
 // One JSON line per tick describing the player status and every live object of a scene, for
 // the --trace option: content authors read it to see why an object does what it does, tests
-// and bug reports compare it. The format is described in TRACE.md beside this file.
+// and bug reports compare it. The format is described under "Tracing objects" in the README.
 #include <cstdint>
 #include <span>
 #include <string>

@@ -119,6 +119,32 @@ TEST(GameAppStartUp, TablesLoadInOrderAndTheSubWeaponFileChoosesTheStartScene) {
   EXPECT_EQ(built, 1101);
 }
 
+TEST(GameAppStartUp, StartSceneMinusOneEndsTheGameQuietly) {
+  for (const char* number : {"-1", "FFFFFFFFh"}) {
+    SCOPED_TRACE(number);
+    testing::TempGameFolder folder;
+    folder.writeText("DataE\\sbwpassign.txt", std::string("#rewritestartscene:") + number + ";\r\n");
+    VirtualClock clock;
+    RecordingPresenter presenter;
+    device::HeadlessInputDevices devices;
+    GameApp app(clock, presenter, &devices);
+    ASSERT_EQ(app.initialize(), 0);
+    int titles = 0;
+    app.scenes().catalogue().registerFactory(SceneClass::Title, [&](const CatalogueEntry&, GameContext& game) {
+      ++titles;
+      return std::make_unique<CountingScene>(game);
+    });
+    folder.sink().clear();
+    app.setUpdateLimit(10);
+    app.signalStart();
+    EXPECT_EQ(app.gameThreadBody(), 0);
+    EXPECT_EQ(app.updates(), 0u);
+    EXPECT_EQ(titles, 0);
+    EXPECT_TRUE(folder.dialogs().empty());
+    EXPECT_TRUE(presenter.updates.empty());
+  }
+}
+
 TEST(GameAppStartUp, MissingSubWeaponFileStartsAtTheTitle) {
   testing::TempGameFolder folder;
   VirtualClock clock;

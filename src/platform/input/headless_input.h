@@ -1,6 +1,6 @@
 #pragma once
 // Input for runs without a display: a replay file played back word for word, or an input script
-// of key and joystick changes by tick (the format is described in README.md beside this file).
+// of key and joystick changes by tick (the format is described under "Headless input" in the README).
 // The runner tells the devices which update is next with setTick before each update.
 #include <cstdint>
 #include <memory>
