@@ -3,6 +3,7 @@
 #include "event/lecture_scene.h"
 #include "event/scene_file_scene.h"
 #include "scene/loading_scene.h"
+#include "stage/stage_scene.h"
 
 namespace pendulum {
 
@@ -18,6 +19,11 @@ void registerSceneClasses(SceneCatalogue& catalogue) {
   catalogue.registerFactory(SceneClass::SceneFile, [](const CatalogueEntry& e, GameContext& game) -> std::unique_ptr<Scene> {
     if (e.files.empty()) return nullptr;
     return std::make_unique<SceneFileScene>(game, e.files[0]);
+  });
+  // Stage entries name the stage setting file.
+  catalogue.registerFactory(SceneClass::Stage, [](const CatalogueEntry& e, GameContext& game) -> std::unique_ptr<Scene> {
+    if (e.files.empty()) return nullptr;
+    return std::make_unique<StageScene>(game, e.files[0]);
   });
   catalogue.registerFactory(SceneClass::Lecture,
                             [](const CatalogueEntry&, GameContext& game) { return std::make_unique<LectureScene>(game); });

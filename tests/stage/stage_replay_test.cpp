@@ -1,0 +1,107 @@
+// A stage recorded headless and played back from its replay: the per-tick trace of the play-back
+// runs equals the recorded run's, run after run; a missing replay plays no input.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "frontend/run.h"
+#include "stage/stage_rig.h"
+
+namespace pendulum {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kOffset = 3;        // stage tick t runs in update t + 3
+constexpr int kReplayTicks = 600;  // the replay's length
+constexpr std::uint64_t kRunTicks = 560;
+
+std::vector<std::string> runAndTrace(testing::TempGameFolder& g, const std::string& name, const std::string& script = "",
+                                     std::vector<std::string>* dialogs = nullptr) {
+  const fs::path trace = g.root().parent_path() / (g.root().filename().string() + "-" + name + ".jsonl");
+  RunOptions o;
+  o.dataDir = g.root();
+  o.headless = true;
+  o.ticks = kRunTicks;
+  o.traceFile = trace.string();
+  if (!script.empty()) {
+    const fs::path input = g.root().parent_path() / (g.root().filename().string() + "-" + name + ".txt");
+    std::ofstream(input) << script;
+    o.inputFile = input;
+  }
+  HeadlessHooks hooks;
+  hooks.onDialog = [dialogs](const Dialog& d) {
+    if (dialogs != nullptr) dialogs->push_back(d.text);
+  };
+  EXPECT_EQ(runHeadless(o, hooks), 0);
+  std::vector<std::string> lines;
+  std::ifstream in(trace);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  fs::remove(trace);
+  if (o.inputFile) fs::remove(*o.inputFile);
+  return lines;
+}
+
+// The stage, with the given replay commands; a wall and a few enemies to steer and shoot among.
+void writeGame(testing::TempGameFolder& g, const std::string& replayCommands) {
+  g.writeText("DataE\\sbwpassign.txt", "#rewritestartscene:1101;\r\n");
+  testing::StageGame game;
+  game.mapLines = 200;
+  game.startY = 9000;
+  game.extraSettings = replayCommands + "#setreplaytime:" + std::to_string(kReplayTicks) + ";\r\n";
+  game.playerType = "#setparam:0,0,0,0,0,0,0,0,0,0,0,0,0,0,2;\r\n";
+  game.write(g);
+  g.writeBytes("DataA\\map.map", testing::mapBytes(200, {{150, 2, 0x10003}, {160, 7, 0x30004}, {170, 0, 5}}));
+}
+
+TEST(StageReplay, PlayBackRepeatsTheRecordedRunTickForTick) {
+  testing::TempGameFolder g;
+  writeGame(g, "#savereplay:DataE\\play.rpl;\r\n");
+  // Steer, fire in bursts and switch weapons once control is given (stage tick 360).
+  std::string script;
+  for (int t = 365; t < 540; t += 9) script += std::to_string(t + kOffset) + " press Z 4\n";
+  script += std::to_string(370 + kOffset) + " press RIGHT 20\n" + std::to_string(400 + kOffset) + " press LEFT 35\n" +
+            std::to_string(450 + kOffset) + " press UP 30\n" + std::to_string(500 + kOffset) + " press C\n";
+  const std::vector<std::string> recorded = runAndTrace(g, "recorded", script);
+  ASSERT_EQ(recorded.size(), kRunTicks);
+  const auto file = g.folder().readFile("DataE\\play.rpl");
+  ASSERT_TRUE(file.has_value());
+  EXPECT_EQ(file->size(), static_cast<std::size_t>(8 * kReplayTicks));
+
+  writeGame(g, "#loadreplay:DataE\\play.rpl;\r\n");
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    const std::vector<std::string> replayed = runAndTrace(g, "replayed");
+    ASSERT_EQ(replayed.size(), recorded.size());
+    for (std::size_t i = 0; i < recorded.size(); ++i) ASSERT_EQ(replayed[i], recorded[i]) << "update " << i + 1;
+  }
+  // The run did something worth repeating: the player turned and fired its main shot (type 30).
+  EXPECT_EQ(recorded[380 + kOffset].find("\"directionHold\":0,"), std::string::npos);
+  EXPECT_NE(recorded[400 + kOffset].find("\"type\":30,"), std::string::npos);
+}
+
+TEST(StageReplay, AMissingReplayIsReportedAndPlaysNoInputUntilAKeyIsPressed) {
+  testing::TempGameFolder g;
+  writeGame(g, "#loadreplay:DataE\\missing.rpl;\r\n");
+  std::vector<std::string> texts;
+  const std::vector<std::string> idle = runAndTrace(g, "idle", "", &texts);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "DataE\\missing.rplを開けませんでした。"), texts.end());
+  ASSERT_EQ(idle.size(), kRunTicks);
+  // Zero records: the stage plays on (the manager's number stays that of the loading screen it opened).
+  EXPECT_NE(idle.back().find("\"scene\":9999"), std::string::npos);
+  EXPECT_NE(idle.back().find("\"cat\":\"SC\""), std::string::npos);
+
+  // A key pressed during the play-back returns to the title in the update of the press.
+  const int pressUpdate = 370 + kOffset;  // counted from 0; its trace line is the same index
+  const std::vector<std::string> pressed = runAndTrace(g, "pressed", std::to_string(pressUpdate) + " press RIGHT\n");
+  ASSERT_EQ(pressed.size(), kRunTicks);
+  EXPECT_NE(pressed[pressUpdate - 1].find("\"scene\":9999"), std::string::npos);
+  EXPECT_NE(pressed[pressUpdate].find("\"scene\":9000"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pendulum
