@@ -310,6 +310,28 @@ TEST(PlayerControl, FireBufferGainsTwentyPerPressAndStopsAtForty) {
   EXPECT_EQ(buffers, (std::vector<int>{20, 19, 38, 37, 40}));
 }
 
+TEST(PlayerControl, AWeaponWithAnInputLockFiresOncePerPressButStillCostsWhileHeld) {
+  // Slot 0 of character 0 holds weapon 0: type 34, cost 4000, cooldown 60, input lock 15.
+  Controller c;
+  auto shots = [&] {
+    int n = 0;
+    for (const CGameObject& o : c.stage->world.objectManager(EF))
+      if (o.inUse && o.alive && o.mother == c.player && o.typeNumber() == 34) ++n;
+    return n;
+  };
+  for (int t = 0; t < 70; ++t) {
+    c.status->tick(c.stage->world, false);
+    c.control(0x20, t == 0 ? 0x20 : 0);
+    if (t == 0) {
+      EXPECT_EQ(shots(), 1);
+      EXPECT_EQ(c.status->gauge, 6000);
+      EXPECT_EQ(c.status->inputLock, 15);
+    }
+  }
+  EXPECT_EQ(shots(), 1) << "held on: the second shot after the cooldown creates nothing";
+  EXPECT_EQ(c.status->gauge, 2000) << "but it is paid for";
+}
+
 TEST(PlayerControl, ShotsWrapIntoThePlayField) {
   Controller c;
   c.player->previousX = c.player->currentX = 80 * 256;
