@@ -89,6 +89,10 @@ int main(int argc, char** argv) {
       const char* v = value("--audio-out");
       if (!v) return usageError("--audio-out needs a WAV file name");
       options.audioOut = std::string(v);
+    } else if (a == "--record") {
+      const char* v = value("--record");
+      if (!v) return usageError("--record needs a folder");
+      options.recordDir = std::filesystem::path(v);
     } else if (a == "--trace") {
       const char* v = value("--trace");
       if (!v) return usageError("--trace needs a file name");

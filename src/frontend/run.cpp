@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "app/game_app.h"
@@ -15,6 +16,7 @@
 #include "platform/input/headless_input.h"
 #include "platform/log.h"
 #include "platform/sdl/sdl_frontend.h"
+#include "frontend/stage_recorder.h"
 #include "world/trace.h"
 
 namespace pendulum {
@@ -68,6 +70,8 @@ std::string usageText(const fs::path& sampleDir) {
          "  --input FILE           headless: play a replay file or an input script (see README)\n"
          "  --audio-out FILE.wav   headless: write everything the game plays to a WAV file\n"
          "  --trace FILE           headless: one JSON line per update with every live object (see README)\n"
+         "  --record DIR           write a replay file into DIR for every stage started: the input\n"
+         "                         from the start of the run to the end of the stage (see README)\n"
          "  --screenshot TICK:FILE.png\n"
          "                         headless: write the frame drawn after TICK updates (repeatable)\n"
          "  --verbose              report start-up steps and every file opened on standard error\n"
@@ -190,6 +194,15 @@ std::unique_ptr<device::HeadlessInputDevices> headlessInput(const RunOptions& op
 }
 }  // namespace
 
+namespace {
+// Writes the replay of a stage still running and reports the files that could not be written.
+bool finishRecording(StageRecorder& recorder) {
+  recorder.finish();
+  for (const std::string& f : recorder.failures()) std::fprintf(stderr, "pendulum: cannot write the replay %s\n", f.c_str());
+  return recorder.failures().empty();
+}
+}  // namespace
+
 int runHeadless(const RunOptions& options, const HeadlessHooks& hooks) {
   // Whatever the run installs or opens belongs to an object of this scope, so every way out
   // undoes it the same way, in the reverse order of the declarations.
@@ -229,21 +242,25 @@ int runHeadless(const RunOptions& options, const HeadlessHooks& hooks) {
   TraceLineWriter traceWriter;
   static const std::array<CObjectManager, kObjectCategoryCount> kNoObjects{};
 
+  std::optional<StageRecorder> recorder;
+  if (options.recordDir) recorder.emplace(*options.recordDir);
+
   int rc = 0;
   {
     GameApp app(clock, presenter, devices.get());
-    if (trace) {
-      app.setAfterUpdate([&](std::uint64_t tick) {
-        const Scene* scene = app.scenes().current();
-        auto line = traceWriter.line(static_cast<std::uint32_t>(tick), app.scenes().currentNumber(), app.context().player,
-                                     scene ? std::span(scene->world.objectManagers) : std::span(kNoObjects));
-        std::fwrite(line.data(), 1, line.size(), trace.get());
-      });
-    }
+    app.setAfterUpdate([&](std::uint64_t tick) {
+      if (recorder) recorder->afterUpdate(app);
+      if (!trace) return;
+      const Scene* scene = app.scenes().current();
+      auto line = traceWriter.line(static_cast<std::uint32_t>(tick), app.scenes().currentNumber(), app.context().player,
+                                   scene ? std::span(scene->world.objectManagers) : std::span(kNoObjects));
+      std::fwrite(line.data(), 1, line.size(), trace.get());
+    });
     // One update is one 16 ms tick of the virtual clock, for the input and for the mix.
-    app.setBeforeUpdate([&devices, &audioOut](std::uint64_t tick) {
+    app.setBeforeUpdate([&](std::uint64_t tick) {
       devices->setTick(tick);
       audioOut.advance(16);
+      if (recorder) recorder->beforeUpdate(app);
     });
     if (app.initialize() != 0) {
       rc = 1;
@@ -254,6 +271,7 @@ int runHeadless(const RunOptions& options, const HeadlessHooks& hooks) {
       app.gameThreadBody();
     }
   }
+  if (recorder && !finishRecording(*recorder)) rc = rc ? rc : 1;
   // The files are closed here rather than by their owners so that a failed write is reported.
   if (trace && std::fclose(trace.release()) != 0) {
     std::fprintf(stderr, "pendulum: the trace could not be written to %s\n", options.traceFile->c_str());
@@ -301,10 +319,19 @@ int runWindowed(const RunOptions& options, WindowSystem& window) {
   WindowScope windowScope(window);
   // A failed start-up has shown its message; the window goes without ever having been shown.
   if (app.initialize() != 0) return 1;
+  std::optional<StageRecorder> recorder;
+  if (options.recordDir) {
+    recorder.emplace(*options.recordDir);
+    app.setBeforeUpdate([&](std::uint64_t) { recorder->beforeUpdate(app); });
+    app.setAfterUpdate([&](std::uint64_t) { recorder->afterUpdate(app); });
+  }
   window.showWindow();
-  GameThread game(app);
-  app.signalStart();
-  window.runLoop([&app] { return app.finished(); }, [&app] { app.requestStop(); });
+  {
+    GameThread game(app);
+    app.signalStart();
+    window.runLoop([&app] { return app.finished(); }, [&app] { app.requestStop(); });
+  }  // the game thread has ended
+  if (recorder && !finishRecording(*recorder)) return 1;
   return 0;
 }
 

@@ -24,6 +24,7 @@ struct RunOptions {
   std::optional<std::filesystem::path> inputFile;                  // headless: replay or input script
   std::optional<std::string> audioOut;                             // headless: WAV file of the mix
   std::optional<std::string> traceFile;                            // headless: one JSON line per update
+  std::optional<std::filesystem::path> recordDir;                  // a replay file per stage started
   WindowOptions window;
 };
 

@@ -8,7 +8,9 @@ Scene::Scene(GameContext& g) : game(g), world(g) {}
 
 InputWord GameContext::readInput() {
   if (inputMapper == nullptr) return {};
-  return input::inputStep(input, *inputMapper);
+  lastInput = input::inputStep(input, *inputMapper);
+  ++inputSteps;
+  return lastInput;
 }
 
 }  // namespace pendulum

@@ -16,6 +16,9 @@ struct GameContext : WorldContext {
   // The per-update input step (poll the keyboard and joysticks, compose the InputWord); an empty
   // word until the input has been started.
   InputWord readInput();
+  // The word the last input step composed, and how many steps have run (for recording a run).
+  InputWord lastInput;
+  std::uint64_t inputSteps = 0;
 
   input::JoyStickManager input;
   input::InputMapper* inputMapper = nullptr;  // attached to `input` when the input starts

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,8 @@ constexpr int kReplayTicks = 600;  // the replay's length
 constexpr std::uint64_t kRunTicks = 560;
 
 std::vector<std::string> runAndTrace(testing::TempGameFolder& g, const std::string& name, const std::string& script = "",
-                                     std::vector<std::string>* dialogs = nullptr) {
+                                     std::vector<std::string>* dialogs = nullptr,
+                                     const std::function<void(RunOptions&)>& more = {}) {
   const fs::path trace = g.root().parent_path() / (g.root().filename().string() + "-" + name + ".jsonl");
   RunOptions o;
   o.dataDir = g.root();
@@ -33,6 +35,7 @@ std::vector<std::string> runAndTrace(testing::TempGameFolder& g, const std::stri
     std::ofstream(input) << script;
     o.inputFile = input;
   }
+  if (more) more(o);
   HeadlessHooks hooks;
   hooks.onDialog = [dialogs](const Dialog& d) {
     if (dialogs != nullptr) dialogs->push_back(d.text);
@@ -101,6 +104,28 @@ TEST(StageReplay, AMissingReplayIsReportedAndPlaysNoInputUntilAKeyIsPressed) {
   ASSERT_EQ(pressed.size(), kRunTicks);
   EXPECT_NE(pressed[pressUpdate - 1].find("\"scene\":9999"), std::string::npos);
   EXPECT_NE(pressed[pressUpdate].find("\"scene\":9000"), std::string::npos);
+}
+
+TEST(StageReplay, RecordWritesTheRunUpToEachStageAndPlayingItBackRepeatsTheRun) {
+  testing::TempGameFolder g;
+  writeGame(g, "");
+  const fs::path dir = g.root().parent_path() / (g.root().filename().string() + "-record");
+  std::string script;
+  for (int t = 362; t < 540; t += 7) script += std::to_string(t + kOffset) + " press Z 3\n";
+  script += std::to_string(380 + kOffset) + " press LEFT 25\n" + std::to_string(430 + kOffset) + " press C\n";
+  const std::vector<std::string> recorded =
+      runAndTrace(g, "live", script, nullptr, [&](RunOptions& o) { o.recordDir = dir; });
+  const fs::path file = dir / "0001.rpl";
+  ASSERT_TRUE(fs::exists(file));
+  EXPECT_EQ(fs::file_size(file), 8u * kRunTicks) << "every update of the run while the stage was running";
+  EXPECT_FALSE(fs::exists(dir / "0002.rpl"));
+
+  const std::vector<std::string> replayed =
+      runAndTrace(g, "again", "", nullptr, [&](RunOptions& o) { o.inputFile = file; });
+  ASSERT_EQ(replayed.size(), recorded.size());
+  for (std::size_t i = 0; i < recorded.size(); ++i) ASSERT_EQ(replayed[i], recorded[i]) << "update " << i + 1;
+  EXPECT_EQ(recorded[390 + kOffset].find("\"directionHold\":0,"), std::string::npos);
+  fs::remove_all(dir);
 }
 
 }  // namespace
