@@ -58,6 +58,7 @@ ObjectCategory objectCategory(int code) {
   }
 }
 
+// Stores the value of every command in the field it names.
 void store(script::CommandFileReader& reader, StageSetting& s) {
   reader.forEachCommand([&](const Statement& st) {
     const std::int32_t v = st.ints[0];
@@ -97,12 +98,6 @@ void store(script::CommandFileReader& reader, StageSetting& s) {
 void readStageSetting(std::string_view path, StageSetting& setting) {
   script::CommandFileReader reader(kCommands);
   reader.open(path);
-  store(reader, setting);
-}
-
-void readStageSettingText(std::string_view path, std::u16string text, StageSetting& setting) {
-  script::CommandFileReader reader(kCommands);
-  reader.openText(path, std::move(text));
   store(reader, setting);
 }
 

@@ -39,7 +39,5 @@ struct StageSetting {
 // more than once keeps its last value. A file that cannot be opened is reported and leaves every
 // field as it was; bad lines are reported and skipped.
 void readStageSetting(std::string_view path, StageSetting& setting);
-// The same for text already in memory (UTF-16), reported under `path`.
-void readStageSettingText(std::string_view path, std::u16string text, StageSetting& setting);
 
 }  // namespace pendulum

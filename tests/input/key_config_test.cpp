@@ -15,6 +15,7 @@
 #include "input/input_mapper.h"
 #include "input/input_startup.h"
 #include "input/fake_devices.h"
+#include "support/file_size_cap.h"
 #include "support/game_fixture.h"
 
 namespace pendulum::input {
@@ -151,27 +152,6 @@ std::map<std::string, std::string> describe(const std::filesystem::path& dir) {
   return out;
 }
 
-// Caps the size of the files this process may write while it lives: a write reaching the cap is cut
-// short by the kernel and the next one fails (SIGXFSZ is ignored meanwhile).
-class FileSizeCap {
- public:
-  explicit FileSizeCap(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit cap{bytes, saved_.rlim_max};
-    ::setrlimit(RLIMIT_FSIZE, &cap);
-  }
-  ~FileSizeCap() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previous_);
-  }
-  FileSizeCap(const FileSizeCap&) = delete;
-  FileSizeCap& operator=(const FileSizeCap&) = delete;
-
- private:
-  rlimit saved_{};
-  void (*previous_)(int) = nullptr;
-};
 
 TEST(KeyConfig, SaveFailuresAreReportedAndLeaveWhatIsThere) {
   namespace fs = std::filesystem;
@@ -210,7 +190,7 @@ TEST(KeyConfig, SaveFailuresAreReportedAndLeaveWhatIsThere) {
     c.setUp(g);
     const auto before = describe(g.root());
     {
-      std::optional<FileSizeCap> cap;
+      std::optional<testing::FileSizeCap> cap;
       if (c.fileSizeCap) cap.emplace(c.fileSizeCap);
       EXPECT_EQ(KeyConfig().saveUserKeys(kUserKeyPath), 0);
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "support/file_size_cap.h"
 #include "support/game_fixture.h"
 
 namespace pendulum {
@@ -204,27 +205,6 @@ TEST(ReplayBuffer, SaveWritesEveryRecordUnwrittenOnesZeroAndReplacesTheOldFile) 
   EXPECT_TRUE(g.dialogs().empty());
 }
 
-// Caps the size of the files this process may write while it lives: a write reaching the cap is cut
-// short by the kernel (SIGXFSZ is ignored meanwhile).
-class FileSizeCap {
- public:
-  explicit FileSizeCap(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit cap{bytes, saved_.rlim_max};
-    ::setrlimit(RLIMIT_FSIZE, &cap);
-  }
-  ~FileSizeCap() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previous_);
-  }
-  FileSizeCap(const FileSizeCap&) = delete;
-  FileSizeCap& operator=(const FileSizeCap&) = delete;
-
- private:
-  rlimit saved_{};
-  void (*previous_)(int) = nullptr;
-};
 
 TEST(ReplayBuffer, SaveFailuresReturnFourAndLeaveThePreviousFileWhole) {
   const std::string openFailed = "エラー|error|DataA\\replay.datを開けませんでした。";
@@ -264,7 +244,7 @@ TEST(ReplayBuffer, SaveFailuresReturnFourAndLeaveThePreviousFileWhole) {
     ASSERT_EQ(b.allocate(5), 0);
     b.record(word(1));
     {
-      std::optional<FileSizeCap> cap;
+      std::optional<testing::FileSizeCap> cap;
       if (c.fileSizeCap) cap.emplace(c.fileSizeCap);
       EXPECT_EQ(b.save("DataA\\replay.dat"), 4);
     }
