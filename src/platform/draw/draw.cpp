@@ -16,11 +16,15 @@ constexpr double kMaxInverse = 4096.0;    // scale floor 1/4096 (see draw.h)
 constexpr int kMaxSide = 1 << 24;         // larger pictures are not drawn
 constexpr int kMaxTargetSide = 1 << 15;   // nor into larger targets
 constexpr double kRowLimit = 1073741824.0;  // 2^30
-constexpr int kChunk = 128;                 // pixels gathered before blending
+constexpr std::int64_t kFixUnit = std::int64_t{1} << 32;
 
 // cos and sin of an angle in degrees; exact at multiples of 90 degrees, so that unrotated and
 // quarter-turned pictures get an exact matrix.
 void cosSinDegrees(double degrees, double& c, double& s) {
+  if (degrees == 0.0) {  // the common unrotated draw needs no fmod
+    c = 1, s = 0;
+    return;
+  }
   double r = std::fmod(degrees, 360.0);
   if (r < 0) r += 360.0;
   if (r == 0.0 || r == 360.0) {
@@ -77,61 +81,141 @@ inline void putPixel(std::uint32_t& d, std::uint32_t s, const PixelOp& op) {
   d = s | 0xFF000000u;
 }
 
-// Blends n source pixels onto n target pixels with putPixel's arithmetic. With SSE2, four pixels
-// at a time in 16-bit lanes: every product (at most 255 × 256) fits, so the results are the same
-// as the scalar ones bit for bit.
+// Puts source pixels onto target pixels with putPixel's arithmetic, one or four at a time; the
+// constants are made once per draw. Four pixels of alpha 0 are skipped, and with neither
+// transparency nor added colour four of alpha 255 are copied. With SSE2 the channels go in 16-bit
+// lanes and the blend is computed as d + ((s − d) × w >> 8), which equals
+// (s × w + d × (256 − w)) >> 8 since 256 × d is a multiple of 256; the result is a byte, so bits 8
+// to 15 of the 16-bit product (s − d) × w, added to d modulo 256, give it exactly.
 template <bool kAlpha, bool kFade, bool kAdd>
-void blendSpan(std::uint32_t* __restrict d, const std::uint32_t* __restrict s, int n, const PixelOp& op) {
-  int i = 0;
-  if constexpr (!kAlpha && !kFade && !kAdd) {
-    for (; i < n; ++i) d[i] = s[i] | 0xFF000000u;  // opaque copy
-    return;
-  }
+class Blender {
+ public:
+  explicit Blender(const PixelOp& op) : op_(op) {
 #if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i alphaByte = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  const __m128i c255 = _mm_set1_epi16(255), c256 = _mm_set1_epi16(256);
-  const __m128i one32 = _mm_set1_epi32(1);
-  const __m128i fade = _mm_set1_epi32(static_cast<int>(op.fade));
-  const __m128i add16 = _mm_setr_epi16(static_cast<short>(op.addB), static_cast<short>(op.addG),
-                                       static_cast<short>(op.addR), 0, static_cast<short>(op.addB),
-                                       static_cast<short>(op.addG), static_cast<short>(op.addR), 0);
-  for (; i + 4 <= n; i += 4) {
-    __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    __m128i a32 = kAlpha ? _mm_srli_epi32(sv, 24) : _mm_set1_epi32(255);
-    if constexpr (kAlpha) {
-      const int none = _mm_movemask_epi8(_mm_cmpeq_epi32(a32, zero));
-      if (none == 0xFFFF) continue;  // four invisible pixels
-      if constexpr (!kFade && !kAdd) {
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(a32, _mm_set1_epi32(255))) == 0xFFFF) {
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(sv, alphaByte));
-          continue;
+    fade_ = _mm_set1_epi32(static_cast<int>(op.fade));
+    // A picture without alpha has a = 255 everywhere: w = 256, or 256 − t with transparency.
+    weight_ = _mm_set1_epi16(static_cast<short>(kFade ? op.fade : 256u));
+    add16_ = _mm_setr_epi16(static_cast<short>(op.addB), static_cast<short>(op.addG), static_cast<short>(op.addR), 0,
+                            static_cast<short>(op.addB), static_cast<short>(op.addG), static_cast<short>(op.addR), 0);
+    // Without alpha the added amount is the colour byte itself (c × 256 >> 8).
+    add8_ = _mm_set1_epi32(static_cast<int>((op.addR << 16) | (op.addG << 8) | op.addB));
+#endif
+  }
+
+  void one(std::uint32_t* d, std::uint32_t s) const { putPixel<kAlpha, kFade, kAdd>(*d, s, op_); }
+
+#if defined(__SSE2__)
+  void four(std::uint32_t* d, __m128i sv) const {
+    const __m128i alphaByte = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    __m128i* dp = reinterpret_cast<__m128i*>(d);
+    if constexpr (!kAlpha && !kFade) {
+      if constexpr (kAdd) sv = _mm_adds_epu8(sv, add8_);
+      _mm_storeu_si128(dp, _mm_or_si128(sv, alphaByte));  // opaque copy
+    } else {
+      const __m128i zero = _mm_setzero_si128();
+      __m128i wlo = weight_, whi = weight_;
+      __m128i a32 = zero;
+      if constexpr (kAlpha) {
+        a32 = _mm_srli_epi32(sv, 24);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(a32, zero)) == 0xFFFF) return;  // four invisible pixels
+        if constexpr (!kFade && !kAdd) {
+          if (_mm_movemask_epi8(_mm_cmpeq_epi32(a32, _mm_set1_epi32(255))) == 0xFFFF) {
+            _mm_storeu_si128(dp, _mm_or_si128(sv, alphaByte));
+            return;
+          }
         }
+        __m128i w = _mm_add_epi32(a32, _mm_srli_epi32(a32, 7));
+        if constexpr (kFade) w = _mm_srli_epi16(_mm_mullo_epi16(w, fade_), 8);  // w × (256 − t) <= 256 × 255
+        w = _mm_or_si128(w, _mm_slli_epi32(w, 16));
+        wlo = _mm_unpacklo_epi32(w, w), whi = _mm_unpackhi_epi32(w, w);
+      } else if constexpr (kAdd) {
+        sv = _mm_adds_epu8(sv, add8_);
       }
+      sv = _mm_or_si128(sv, alphaByte);
+      __m128i slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
+      if constexpr (kAlpha && kAdd) {
+        const __m128i c255 = _mm_set1_epi16(255);
+        __m128i k = _mm_add_epi32(a32, _mm_set1_epi32(1));
+        k = _mm_or_si128(k, _mm_slli_epi32(k, 16));
+        const __m128i klo = _mm_unpacklo_epi32(k, k), khi = _mm_unpackhi_epi32(k, k);
+        slo = _mm_min_epi16(_mm_add_epi16(slo, _mm_srli_epi16(_mm_mullo_epi16(add16_, klo), 8)), c255);
+        shi = _mm_min_epi16(_mm_add_epi16(shi, _mm_srli_epi16(_mm_mullo_epi16(add16_, khi), 8)), c255);
+      }
+      const __m128i dv = _mm_loadu_si128(dp);
+      const __m128i dlo = _mm_unpacklo_epi8(dv, zero), dhi = _mm_unpackhi_epi8(dv, zero);
+      const __m128i plo = _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(slo, dlo), wlo), 8);
+      const __m128i phi = _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(shi, dhi), whi), 8);
+      _mm_storeu_si128(dp, _mm_add_epi8(dv, _mm_packus_epi16(plo, phi)));
     }
-    sv = _mm_or_si128(sv, alphaByte);
-    __m128i w = _mm_add_epi32(a32, _mm_srli_epi32(a32, 7));
-    if constexpr (kFade) w = _mm_srli_epi16(_mm_mullo_epi16(w, fade), 8);
-    w = _mm_or_si128(w, _mm_slli_epi32(w, 16));
-    const __m128i wlo = _mm_unpacklo_epi32(w, w), whi = _mm_unpackhi_epi32(w, w);
-    __m128i slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
-    if constexpr (kAdd) {
-      __m128i k = _mm_add_epi32(a32, one32);
-      k = _mm_or_si128(k, _mm_slli_epi32(k, 16));
-      const __m128i klo = _mm_unpacklo_epi32(k, k), khi = _mm_unpackhi_epi32(k, k);
-      slo = _mm_min_epi16(_mm_add_epi16(slo, _mm_srli_epi16(_mm_mullo_epi16(add16, klo), 8)), c255);
-      shi = _mm_min_epi16(_mm_add_epi16(shi, _mm_srli_epi16(_mm_mullo_epi16(add16, khi), 8)), c255);
-    }
-    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-    const __m128i dlo = _mm_unpacklo_epi8(dv, zero), dhi = _mm_unpackhi_epi8(dv, zero);
-    const __m128i rlo =
-        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(slo, wlo), _mm_mullo_epi16(dlo, _mm_sub_epi16(c256, wlo))), 8);
-    const __m128i rhi =
-        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(shi, whi), _mm_mullo_epi16(dhi, _mm_sub_epi16(c256, whi))), 8);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(rlo, rhi));
   }
 #endif
-  for (; i < n; ++i) putPixel<kAlpha, kFade, kAdd>(d[i], s[i], op);
+
+ private:
+  PixelOp op_;
+#if defined(__SSE2__)
+  __m128i fade_, weight_, add16_, add8_;
+#endif
+};
+
+#if defined(__SSE2__)
+inline __m128i load4(const std::uint32_t* s) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)); }
+#endif
+
+// d[i] takes s[i], i < n.
+template <class B>
+inline void spanForward(const B& b, std::uint32_t* d, const std::uint32_t* s, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  for (; i + 4 <= n; i += 4) b.four(d + i, load4(s + i));
+#endif
+  for (; i < n; ++i) b.one(d + i, s[i]);
+}
+
+// d[i] takes s[−i], i < n: the picture row read right to left.
+template <class B>
+inline void spanReverse(const B& b, std::uint32_t* d, const std::uint32_t* s, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  for (; i + 4 <= n; i += 4) b.four(d + i, _mm_shuffle_epi32(load4(s - i - 3), 0x1B));
+#endif
+  for (; i < n; ++i) b.one(d + i, s[-i]);
+}
+
+// d[i] takes srow[(u + i·du) >> 32], i < n: one picture row sampled at a fixed-point step.
+template <class B>
+inline void spanStep(const B& b, std::uint32_t* d, const std::uint32_t* srow, std::int64_t u, std::int64_t du, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  for (; i + 4 <= n; i += 4) {
+    const std::uint32_t p0 = srow[u >> 32];
+    const std::uint32_t p1 = srow[(u + du) >> 32];
+    const std::uint32_t p2 = srow[(u + 2 * du) >> 32];
+    const std::uint32_t p3 = srow[(u + 3 * du) >> 32];
+    u += 4 * du;
+    b.four(d + i, _mm_setr_epi32(static_cast<int>(p0), static_cast<int>(p1), static_cast<int>(p2), static_cast<int>(p3)));
+  }
+#endif
+  for (; i < n; ++i, u += du) b.one(d + i, srow[u >> 32]);
+}
+
+// d[i] takes the picture pixel at ((u + i·du) >> 32, (v + i·dv) >> 32), i < n.
+template <class B>
+inline void spanStep2(const B& b, std::uint32_t* d, const std::uint32_t* src, std::ptrdiff_t pitch, std::int64_t u,
+                      std::int64_t v, std::int64_t du, std::int64_t dv, int n) {
+  auto at = [&](std::int64_t uu, std::int64_t vv) { return src[(vv >> 32) * pitch + (uu >> 32)]; };
+  int i = 0;
+#if defined(__SSE2__)
+  for (; i + 4 <= n; i += 4) {
+    const std::uint32_t p0 = at(u, v);
+    const std::uint32_t p1 = at(u + du, v + dv);
+    const std::uint32_t p2 = at(u + 2 * du, v + 2 * dv);
+    const std::uint32_t p3 = at(u + 3 * du, v + 3 * dv);
+    u += 4 * du;
+    v += 4 * dv;
+    b.four(d + i, _mm_setr_epi32(static_cast<int>(p0), static_cast<int>(p1), static_cast<int>(p2), static_cast<int>(p3)));
+  }
+#endif
+  for (; i < n; ++i, u += du, v += dv) b.one(d + i, at(u, v));
 }
 
 struct Job {
@@ -142,25 +226,38 @@ struct Job {
   PixelOp op;
 };
 
-// Unrotated, unscaled, unmirrored: picture pixel (u, v) goes to (X + u, Y + v).
+// Whole-pixel axis-aligned draws: m1 = m2 = 0 and m0, m3 each 1 or −1 (the unrotated copy, its
+// mirror images and the half turn). Each target pixel then takes exactly one picture pixel: along
+// x, picture column originLeft + (tx − X) when m0 = 1, originLeft + (X − 1 − tx) when m0 = −1
+// (the centre tx + 0.5 maps to X − tx − 0.5 picture units), and likewise along y; the same pixels as
+// the affine path, without its per-row arithmetic.
 template <bool kAlpha, bool kFade, bool kAdd>
-void copyRows(const Job& job) {
+void unitRows(const Job& job) {
   const SourceRegion& rg = job.region;
-  // Target position of the clipped region's top-left pixel.
-  const double ox = job.place.X + static_cast<double>(rg.left - rg.originLeft);
-  const double oy = job.place.Y + static_cast<double>(rg.top - rg.originTop);
-  const double x0 = std::max(ox, 0.0);
-  const double y0 = std::max(oy, 0.0);
-  const double x1 = std::min(ox + (rg.right - rg.left), static_cast<double>(job.target->width()));
-  const double y1 = std::min(oy + (rg.bottom - rg.top), static_cast<double>(job.target->height()));
-  if (!(x0 < x1) || !(y0 < y1)) return;
-  const int tx0 = static_cast<int>(x0), tx1 = static_cast<int>(x1);
-  const int ty0 = static_cast<int>(y0), ty1 = static_cast<int>(y1);
-  const int su0 = rg.left + static_cast<int>(x0 - ox);
-  const int sv0 = rg.top + static_cast<int>(y0 - oy);
-  const int n = tx1 - tx0;
-  for (int ty = ty0; ty < ty1; ++ty) {
-    blendSpan<kAlpha, kFade, kAdd>(job.target->row(ty) + tx0, job.picture->row(sv0 + (ty - ty0)) + su0, n, job.op);
+  const bool flipX = job.place.m0 < 0, flipY = job.place.m3 < 0;
+  // |X|, |Y| < 2^33 here (x − pivotX·m0 with 32-bit x and pivotX), so every sum below fits.
+  const auto X = static_cast<std::int64_t>(job.place.X), Y = static_cast<std::int64_t>(job.place.Y);
+  // Target columns [cx0, cx1) and rows [cy0, cy1) that the region covers.
+  const std::int64_t cx0 = flipX ? X + rg.originLeft - rg.right : X + rg.left - rg.originLeft;
+  const std::int64_t cy0 = flipY ? Y + rg.originTop - rg.bottom : Y + rg.top - rg.originTop;
+  const std::int64_t tx0 = std::max<std::int64_t>(cx0, 0);
+  const std::int64_t ty0 = std::max<std::int64_t>(cy0, 0);
+  const std::int64_t tx1 = std::min<std::int64_t>(cx0 + (rg.right - rg.left), job.target->width());
+  const std::int64_t ty1 = std::min<std::int64_t>(cy0 + (rg.bottom - rg.top), job.target->height());
+  if (tx0 >= tx1 || ty0 >= ty1) return;
+  // The picture column of target column tx0, and the picture row of target row ty0.
+  const std::int64_t u0 = flipX ? rg.originLeft + X - 1 - tx0 : rg.originLeft + tx0 - X;
+  const std::int64_t v0 = flipY ? rg.originTop + Y - 1 - ty0 : rg.originTop + ty0 - Y;
+  const int n = static_cast<int>(tx1 - tx0);
+  const Blender<kAlpha, kFade, kAdd> blend(job.op);
+  for (std::int64_t ty = ty0; ty < ty1; ++ty) {
+    const std::int64_t v = flipY ? v0 - (ty - ty0) : v0 + (ty - ty0);
+    std::uint32_t* d = job.target->row(static_cast<int>(ty)) + tx0;
+    const std::uint32_t* s = job.picture->row(static_cast<int>(v)) + u0;
+    if (flipX)
+      spanReverse(blend, d, s, n);
+    else
+      spanForward(blend, d, s, n);
   }
 }
 
@@ -173,8 +270,11 @@ inline std::int64_t toFixed(double v) {
 #endif
 }
 
-// Narrows [lo, hi) to the columns where 0 <= base + dx * step < limit might hold (a superset of
-// at most a column or two more on each side; exact tests follow).
+// Narrows [lo, hi) towards the columns x where 0 <= base + x * step < limit. The bounds t0, t1 are
+// the exact ones −base / step and (limit − base) / step to a relative 2^-51; where they matter
+// (within the target, |t| < 2^16) that is far below 0.001, so columns floor(min − 0.001) to
+// floor(max + 1.001) − 1 hold every such column and at most one more on each side. The exact tests
+// follow.
 inline void narrowSpan(std::int64_t base, std::int64_t step, double invStep, std::int64_t limit, double& lo,
                        double& hi) {
   if (step == 0) {
@@ -183,8 +283,8 @@ inline void narrowSpan(std::int64_t base, std::int64_t step, double invStep, std
   }
   const double t0 = static_cast<double>(-base) * invStep;
   const double t1 = static_cast<double>(limit - base) * invStep;
-  lo = std::max(lo, std::floor(std::min(t0, t1)) - 1.0);
-  hi = std::min(hi, std::ceil(std::max(t0, t1)) + 2.0);
+  lo = std::max(lo, std::min(t0, t1) - 0.001);
+  hi = std::min(hi, std::max(t0, t1) + 1.001);
 }
 
 template <bool kAlpha, bool kFade, bool kAdd>
@@ -221,6 +321,7 @@ void affineRows(const Job& job) {
   const std::uint32_t* src = job.picture->row(rg.top) + rg.left;
   const std::ptrdiff_t pitch = job.picture->width();
   const double px0 = 0.5 - pl.X;
+  const Blender<kAlpha, kFade, kAdd> blend(job.op);
 
   for (int ty = ty0; ty < ty1; ++ty) {
     const double py = (ty + 0.5) - pl.Y;
@@ -234,6 +335,7 @@ void affineRows(const Job& job) {
     narrowSpan(U, A, invA, CW, lo, hi);
     narrowSpan(V, C, invC, CH, lo, hi);
     if (!(lo < hi)) continue;
+    // 0 <= lo < hi <= the target width: truncation is the floor.
     int x0 = static_cast<int>(lo), x1 = static_cast<int>(hi);
     auto inside = [&](int x) {
       return static_cast<std::uint64_t>(U + x * A) < static_cast<std::uint64_t>(CW) &&
@@ -241,27 +343,20 @@ void affineRows(const Job& job) {
     };
     while (x0 < x1 && !inside(x0)) ++x0;
     while (x1 > x0 && !inside(x1 - 1)) --x1;
-    std::int64_t u = U + x0 * A, v = V + x0 * C;
-    std::uint32_t* d = job.target->row(ty);
-    // Gather the sampled pixels a chunk at a time, then blend the chunk.
-    alignas(16) std::uint32_t samples[kChunk];
-    for (int x = x0; x < x1;) {
-      const int n = std::min(kChunk, x1 - x);
-      if (C == 0) {  // unrotated (mirrored or scaled): one source row
-        const std::uint32_t* srow = src + (v >> 32) * pitch;
-        for (int i = 0; i < n; ++i) {
-          samples[i] = srow[u >> 32];
-          u += A;
-        }
-      } else {
-        for (int i = 0; i < n; ++i) {
-          samples[i] = src[(v >> 32) * pitch + (u >> 32)];
-          u += A;
-          v += C;
-        }
-      }
-      blendSpan<kAlpha, kFade, kAdd>(d + x, samples, n, job.op);
-      x += n;
+    if (x0 == x1) continue;
+    const std::int64_t u = U + x0 * A, v = V + x0 * C;
+    std::uint32_t* d = job.target->row(ty) + x0;
+    const int n = x1 - x0;
+    if (C == 0) {  // unrotated (mirrored or scaled): one picture row
+      const std::uint32_t* srow = src + (v >> 32) * pitch;
+      if (A == kFixUnit)
+        spanForward(blend, d, srow + (u >> 32), n);
+      else if (A == -kFixUnit)
+        spanReverse(blend, d, srow + (u >> 32), n);
+      else
+        spanStep(blend, d, srow, u, A, n);
+    } else {
+      spanStep2(blend, d, src, pitch, u, v, A, C, n);
     }
   }
 }
@@ -270,7 +365,7 @@ using RowsFn = void (*)(const Job&);
 
 template <bool kAlpha, bool kFade, bool kAdd>
 constexpr RowsFn pick(bool general) {
-  return general ? &affineRows<kAlpha, kFade, kAdd> : &copyRows<kAlpha, kFade, kAdd>;
+  return general ? &affineRows<kAlpha, kFade, kAdd> : &unitRows<kAlpha, kFade, kAdd>;
 }
 
 RowsFn selectRows(bool general, bool alpha, bool fade, bool add) {
@@ -283,6 +378,23 @@ RowsFn selectRows(bool general, bool alpha, bool fade, bool add) {
        pick<true, true, false>(true), pick<true, true, true>(true)},
   };
   return table[general ? 1 : 0][(alpha ? 4 : 0) | (fade ? 2 : 0) | (add ? 1 : 0)];
+}
+
+// computePlacement for an unrotated draw at natural size (angle 0, both scales ±1 once rounded to
+// float): the same matrix up to the sign of its zeros and the same placement, which needs no
+// rounding (x − pivotX·m0 is a whole number). False for any other draw.
+bool unitPlacement(const DrawParams& p, DrawPlacement& out) {
+  if (static_cast<float>(p.angle * 360.0 * 0.001953125) != 0.0f) return false;
+  const float fsx = static_cast<float>(p.mirrorH != 0.0 ? -p.scaleX : p.scaleX);
+  const float fsy = static_cast<float>(p.mirrorV != 0.0 ? -p.scaleY : p.scaleY);
+  if (!(fsx == 1.0f || fsx == -1.0f) || !(fsy == 1.0f || fsy == -1.0f)) return false;
+  out.m0 = fsx;
+  out.m1 = out.m2 = 0.0f;
+  out.m3 = fsy;
+  out.X = static_cast<double>(p.x) - static_cast<double>(p.pivotX) * fsx;
+  out.Y = static_cast<double>(p.y) - static_cast<double>(p.pivotY) * fsy;
+  out.valid = true;
+  return true;
 }
 
 }  // namespace
@@ -341,16 +453,19 @@ void drawPicture(Picture& target, const Picture& picture, const DrawParams& p, D
       target.height() > kMaxTargetSide)
     return;
   if (p.transparency >= 256) return;
-  Job job{&target, &picture, clipSource(picture, p.source), computePlacement(p), {}};
-  if (job.region.empty || !job.place.valid) return;
+  Job job{&target, &picture, clipSource(picture, p.source), {}, {}};
+  if (job.region.empty) return;
+  if (path == DrawPath::General || !unitPlacement(p, job.place)) job.place = computePlacement(p);
+  if (!job.place.valid) return;
   const std::int32_t t = std::max<std::int32_t>(p.transparency, 0);
   job.op.fade = static_cast<std::uint32_t>(256 - t);
   const bool add = p.addColour != 0xFFFFFFu;
   job.op.addR = (p.addColour >> 16) & 0xFFu;
   job.op.addG = (p.addColour >> 8) & 0xFFu;
   job.op.addB = p.addColour & 0xFFu;
-  const bool identity = job.place.m0 == 1.0f && job.place.m1 == 0.0f && job.place.m2 == 0.0f && job.place.m3 == 1.0f;
-  const bool general = path == DrawPath::General || !identity;
+  const DrawPlacement& m = job.place;
+  const bool unit = m.m1 == 0.0f && m.m2 == 0.0f && (m.m0 == 1.0f || m.m0 == -1.0f) && (m.m3 == 1.0f || m.m3 == -1.0f);
+  const bool general = path == DrawPath::General || !unit;
   selectRows(general, picture.hasAlpha(), t != 0, add)(job);
 }
 
