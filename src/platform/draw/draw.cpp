@@ -16,6 +16,13 @@
 #define PENDULUM_DRAW_AVX2 0
 #endif
 
+// Small helpers of the row loops that the compiler must not leave out of line.
+#if defined(__GNUC__) || defined(__clang__)
+#define PENDULUM_DRAW_INLINE inline __attribute__((always_inline))
+#else
+#define PENDULUM_DRAW_INLINE inline
+#endif
+
 namespace pendulum {
 namespace {
 

@@ -38,7 +38,7 @@ void unitRows(const Job& job) {
 }
 
 // 32.32 fixed point, rounded to nearest (|v| < 2^30 here).
-inline std::int64_t toFixed(double v) {
+PENDULUM_DRAW_INLINE std::int64_t toFixed(double v) {
 #if defined(__SSE2__) && defined(__x86_64__)
   return _mm_cvtsd_si64(_mm_set_sd(v * kFixOne));  // rounds to nearest even
 #else
@@ -51,8 +51,8 @@ inline std::int64_t toFixed(double v) {
 // (within the target, |t| < 2^16) that is far below 0.001, so columns floor(min − 0.001) to
 // floor(max + 1.001) − 1 hold every such column and at most one more on each side. The exact tests
 // follow.
-inline void narrowSpan(std::int64_t base, std::int64_t step, double invStep, std::int64_t limit, double& lo,
-                       double& hi) {
+PENDULUM_DRAW_INLINE void narrowSpan(std::int64_t base, std::int64_t step, double invStep, std::int64_t limit,
+                                     double& lo, double& hi) {
   if (step == 0) {
     if (base < 0 || base >= limit) hi = lo;
     return;
