@@ -19,6 +19,10 @@
 // thread (wall-clock time beside it); the program ends by printing both per tick, their ratio to
 // the 16 ms tick, and whether the update (with the contact pass) stays under 0.8 ms, which is 20
 // times faster than real time.
+//
+// A second benchmark runs the crowded stage: the same kind of world with 1,200 enemies packed
+// closer, up to 7,000 enemy bullets and 200 items, over 10,000 live objects in all; its lines come
+// after the busy stage's and say whether the whole tick is at least 4 times faster than real time.
 #include <benchmark/benchmark.h>
 #include <time.h>
 #include <unistd.h>
@@ -68,6 +72,20 @@ constexpr std::array<ObjectCategory, 8> kDrawOrder{EC, EB, SC, SB, MO, IT, EF, E
 constexpr std::int32_t kMapLines = 150;
 constexpr double kTickUs = 16000.0;
 constexpr double kUpdateTargetUs = 800.0;
+
+// What a stage holds besides the map, the player and its shots.
+struct StageConfig {
+  std::int32_t enemies;        // in a grid of `columns` columns, `spacingX` by `spacingY` pixels apart
+  std::int32_t columns, spacingX, spacingY;
+  std::int32_t items, itemColumns, itemSpacingX;  // in rows 12 pixels apart
+  std::int32_t enemyPool, bulletPool, effectPool, itemPool;  // setobjectmax of EC, EB, EF, IT
+};
+// The busy stage: 300 enemies, up to 1,000 enemy bullets.
+constexpr StageConfig kBusy{300, 20, 14, 14, 50, 10, 28, 320, 1000, 400, 64};
+// The crowded stage: 1,200 enemies packed closer, up to 7,000 enemy bullets, 200 items; with the
+// map, the shots and the effects over 10,000 live objects.
+constexpr StageConfig kCrowded{1200, 40, 7, 8, 200, 20, 14, 1200, 7000, 1000, 200};
+constexpr std::int32_t kCrowdedLiveTarget = 10000;
 
 double threadCpuSeconds() {
   timespec ts{};
@@ -123,7 +141,8 @@ struct GameFiles {
   std::map<std::string, std::vector<std::uint8_t>> binaries;
 };
 
-GameFiles makeGameFiles() {
+GameFiles makeGameFiles(const StageConfig& config) {
+  const auto count = [](std::int32_t n) { return std::to_string(n); };
   GameFiles g;
   auto& t = g.texts;
 
@@ -296,14 +315,14 @@ GameFiles makeGameFiles() {
       "#settype:0,1,0,0,0,20,0,0,0,0,0,0,0,0,0,0,0,0;\n"  // damages enemies, runs their hit block
       "#setshape:0,1,0,1,0,-3,3,-10,10;\n";
   t["Object/Obj_EC.txt"] =
-      "#setobjectmax:320;\n#setpatternmax:2;\n"
+      "#setobjectmax:" + count(config.enemyPool) + ";\n#setpatternmax:2;\n"
       "#setbase:1,0,0,20,0,0,0,0,0,0,0,0,2;\n"
       "#setparam:1,0,2000000000,2000000000,10,0,0,0,0,0,0,0,0,0,0;\n"
       "#settype:1,3,4,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0;\n"  // hurts the player, absorbs shots
       "#setshape:1,8,0,1,0,-14,14,-14,14;\n"
       "#setetc:1,100,-1,-1,-1,0,0;\n";
   t["Object/Obj_EB.txt"] =
-      "#setobjectmax:1000;\n#setpatternmax:3;\n"
+      "#setobjectmax:" + count(config.bulletPool) + ";\n#setpatternmax:3;\n"
       "#setbase:1,1,1,30,0,0,0,0,0,0,0,0,0;\n"
       "#setbase:2,1,7,31,0,0,0,0,0,0,0,0,0;\n"
       "#setparam:1,0,1,1,10,0,0,0,0,0,0,0,0,0,30;\n"
@@ -321,13 +340,13 @@ GameFiles makeGameFiles() {
           ",1,0,0,0,0,0,0,0;\n";
   t["Object/Obj_MO.txt"] = mo;
   t["Object/Obj_IT.txt"] =
-      "#setobjectmax:64;\n#setpatternmax:11;\n"
+      "#setobjectmax:" + count(config.itemPool) + ";\n#setpatternmax:11;\n"
       "#setbase:10,4,6,25,0,0,0,0,0,0,0,0,1;\n"
       "#settype:10,5,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0;\n"
       "#setshape:10,1,0,1,0,-6,6,-6,6;\n"
       "#setetc:10,0,-1,-1,-1,0,1;\n";
   t["Object/Obj_EF.txt"] =
-      "#setobjectmax:400;\n#setpatternmax:3;\n"
+      "#setobjectmax:" + count(config.effectPool) + ";\n#setpatternmax:3;\n"
       "#setbase:1,-1,5,50,0,0,0,0,0,0,0,0,3;\n#setparam:1,12,1,1,0,0,0,0,0,0,0,0,0,0,0;\n#setshape:1,1,0,0;\n"
       "#setbase:2,-1,5,51,0,0,0,0,0,0,0,0,3;\n#setparam:2,8,1,1,0,0,0,0,0,0,0,0,0,0,0;\n#setshape:2,1,0,0;\n";
   t["Object/Obj_EA.txt"] = "#setobjectmax:32;\n#setpatternmax:1;\n";
@@ -338,9 +357,10 @@ GameFiles makeGameFiles() {
 
 class BusyStage {
  public:
-  BusyStage() {
-    dir_ = fs::temp_directory_path() / ("pendulum-bench-object-" + std::to_string(::getpid()));
-    const GameFiles files = makeGameFiles();
+  explicit BusyStage(const StageConfig& config) {
+    dir_ = fs::temp_directory_path() /
+           ("pendulum-bench-object-" + std::to_string(::getpid()) + "-" + std::to_string(config.enemies));
+    const GameFiles files = makeGameFiles(config);
     for (const auto& [path, text] : files.texts) write(path, std::vector<std::uint8_t>(text.begin(), text.end()));
     for (const auto& [path, bytes] : files.binaries) write(path, bytes);
     folder_ = std::make_unique<GameFolder>(dir_);
@@ -380,8 +400,12 @@ class BusyStage {
     player_ = manager(SC).object(p);
     if (player_ != nullptr) player_->life = 5000;
     status_.playerObject = player_;
-    for (std::int32_t k = 0; k < 300; ++k) manager(EC).CreateObject(1, 170 + 14 * (k % 20), cy - 300 + 14 * (k / 20), 0, 0);
-    for (std::int32_t k = 0; k < 50; ++k) manager(IT).CreateObject(10, 170 + 28 * (k % 10), cy + 60 + 12 * (k / 10), 0, 0);
+    for (std::int32_t k = 0; k < config.enemies; ++k)
+      manager(EC).CreateObject(1, 170 + config.spacingX * (k % config.columns),
+                               cy - 300 + config.spacingY * (k / config.columns), 0, 0);
+    for (std::int32_t k = 0; k < config.items; ++k)
+      manager(IT).CreateObject(10, 170 + config.itemSpacingX * (k % config.itemColumns),
+                               cy + 60 + 12 * (k / config.itemColumns), 0, 0);
     backgroundRect_ = {0, 0, 480, 479};
     panelRect_ = {0, 0, 160, 479};
   }
@@ -458,56 +482,93 @@ class BusyStage {
   std::array<std::int32_t, 4> panelRect_{};
 };
 
-// The stage, built once and run to its steady state (full bullet and shot pools) before anything is
+// A stage, built once and run to its steady state (full bullet and shot pools) before anything is
 // measured; null, with the reason, when the world did not come out as intended.
-BusyStage* busyStage(std::string& error) {
-  static std::unique_ptr<BusyStage> stage;
-  static std::string why;
-  static bool built = false;
-  if (!built) {
-    built = true;
-    stage = std::make_unique<BusyStage>();
+struct StageSlot {
+  std::unique_ptr<BusyStage> stage;
+  std::string why;
+  bool built = false;
+};
+
+BusyStage* builtStage(StageSlot& slot, const StageConfig& config,
+                      const std::function<std::string(BusyStage&)>& check, std::string& error) {
+  if (!slot.built) {
+    slot.built = true;
+    slot.stage = std::make_unique<BusyStage>(config);
+    BusyStage* stage = slot.stage.get();
     if (!stage->dialogs().empty()) {
-      why = "the game folder raised a dialog: " + stage->dialogs().front().text;
+      slot.why = "the game folder raised a dialog: " + stage->dialogs().front().text;
     } else if (stage->live(SC) != 1) {
-      why = "no player";
+      slot.why = "no player";
     } else {
       for (int i = 0; i < 600; ++i) {
         stage->update();
         stage->draw();
       }
-      const std::int32_t ec = stage->live(EC), eb = stage->live(EB), sb = stage->live(SB), mo = stage->live(MO),
-                         it = stage->live(IT), sc = stage->live(SC), ef = stage->live(EF);
-      // Every enemy and nearly every bullet on screen: a bullet left behind off screen would stand
-      // still and fill the pool without costing anything.
-      const std::int32_t ecNear = stage->nearby(EC), ebNear = stage->nearby(EB);
-      if (ec != 300 || ecNear != 300 || mo != 1500 || sc != 1 || it != 50 || eb < 950 || ebNear < 950 || sb < 80 ||
-          ef < 20)
-        why = "not the intended world after 600 ticks: EC " + std::to_string(ec) + " (" + std::to_string(ecNear) +
-              " near), EB " + std::to_string(eb) + " (" + std::to_string(ebNear) + " near), SB " + std::to_string(sb) +
-              ", MO " + std::to_string(mo) + ", IT " + std::to_string(it) + ", SC " + std::to_string(sc) + ", EF " +
-              std::to_string(ef);
+      slot.why = check(*stage);
     }
   }
-  error = why;
-  return why.empty() ? stage.get() : nullptr;
+  error = slot.why;
+  return slot.why.empty() ? slot.stage.get() : nullptr;
 }
 
-void BM_BusyStageTick(benchmark::State& state) {
-  std::string error;
-  BusyStage* stage = busyStage(error);
-  if (stage == nullptr) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+std::string census(BusyStage& stage) {
+  return "EC " + std::to_string(stage.live(EC)) + " (" + std::to_string(stage.nearby(EC)) + " near), EB " +
+         std::to_string(stage.live(EB)) + " (" + std::to_string(stage.nearby(EB)) + " near), SB " +
+         std::to_string(stage.live(SB)) + ", MO " + std::to_string(stage.live(MO)) + ", IT " +
+         std::to_string(stage.live(IT)) + ", SC " + std::to_string(stage.live(SC)) + ", EF " +
+         std::to_string(stage.live(EF));
+}
+
+std::int32_t liveObjects(BusyStage& stage) {
+  std::int32_t n = 0;
+  for (ObjectCategory c : kDrawOrder) n += stage.live(c);
+  return n;
+}
+
+BusyStage* busyStage(std::string& error) {
+  static StageSlot slot;
+  return builtStage(
+      slot, kBusy,
+      [](BusyStage& stage) -> std::string {
+        const std::int32_t ec = stage.live(EC), eb = stage.live(EB), sb = stage.live(SB), mo = stage.live(MO),
+                           it = stage.live(IT), sc = stage.live(SC), ef = stage.live(EF);
+        // Every enemy and nearly every bullet on screen: a bullet left behind off screen would stand
+        // still and fill the pool without costing anything.
+        const std::int32_t ecNear = stage.nearby(EC), ebNear = stage.nearby(EB);
+        if (ec != 300 || ecNear != 300 || mo != 1500 || sc != 1 || it != 50 || eb < 950 || ebNear < 950 || sb < 80 ||
+            ef < 20)
+          return "not the intended world after 600 ticks: " + census(stage);
+        return "";
+      },
+      error);
+}
+
+// The crowded stage: the busy stage's kind of world with over 10,000 live objects.
+BusyStage* crowdedStage(std::string& error) {
+  static StageSlot slot;
+  return builtStage(
+      slot, kCrowded,
+      [](BusyStage& stage) -> std::string {
+        if (liveObjects(stage) < kCrowdedLiveTarget || stage.nearby(EC) != kCrowded.enemies ||
+            stage.live(IT) != kCrowded.items || stage.nearby(EB) < kCrowded.bulletPool * 95 / 100)
+          return "not the intended world after 600 ticks: " + std::to_string(liveObjects(stage)) + " live, " +
+                 census(stage);
+        return "";
+      },
+      error);
+}
+
+// Times update and draw of each tick separately; the counters are per tick.
+void measureTicks(benchmark::State& state, BusyStage& stage) {
   double updateCpu = 0, drawCpu = 0, updateWall = 0, drawWall = 0;
   std::size_t requests = 0;
-  const std::int64_t hitsBefore = stage->enemyHits();
+  const std::int64_t hitsBefore = stage.enemyHits();
   for (auto _ : state) {
     const double c0 = threadCpuSeconds(), w0 = wallSeconds();
-    stage->update();
+    stage.update();
     const double c1 = threadCpuSeconds(), w1 = wallSeconds();
-    requests += stage->draw();
+    requests += stage.draw();
     const double c2 = threadCpuSeconds(), w2 = wallSeconds();
     updateCpu += c1 - c0;
     drawCpu += c2 - c1;
@@ -520,19 +581,42 @@ void BM_BusyStageTick(benchmark::State& state) {
   state.counters["update_wall_us"] = updateWall / n * 1e6;
   state.counters["draw_wall_us"] = drawWall / n * 1e6;
   state.counters["draws/tick"] = static_cast<double>(requests) / n;
-  state.counters["hits/tick"] = static_cast<double>(stage->enemyHits() - hitsBefore) / n;
-  state.counters["EB"] = stage->live(EB);
-  state.counters["SB"] = stage->live(SB);
-  state.counters["EF"] = stage->live(EF);
+  state.counters["hits/tick"] = static_cast<double>(stage.enemyHits() - hitsBefore) / n;
+  state.counters["EB"] = stage.live(EB);
+  state.counters["SB"] = stage.live(SB);
+  state.counters["EF"] = stage.live(EF);
+}
+
+void BM_BusyStageTick(benchmark::State& state) {
+  std::string error;
+  BusyStage* stage = busyStage(error);
+  if (stage == nullptr) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  measureTicks(state, *stage);
 }
 BENCHMARK(BM_BusyStageTick)->Unit(benchmark::kMicrosecond);
 
+void BM_CrowdedStageTick(benchmark::State& state) {
+  std::string error;
+  BusyStage* stage = crowdedStage(error);
+  if (stage == nullptr) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  measureTicks(state, *stage);
+  state.counters["live"] = liveObjects(*stage);
+}
+BENCHMARK(BM_CrowdedStageTick)->Unit(benchmark::kMicrosecond);
+
 struct Times {
   double update = 0, draw = 0, updateWall = 0, drawWall = 0;
-  double eb = 0, sb = 0, ef = 0, draws = 0, hits = 0;
+  double eb = 0, sb = 0, ef = 0, draws = 0, hits = 0, live = 0;
 };
 
-// Keeps the times of the repetition whose update was fastest: the least disturbed by other work.
+// Keeps, for each benchmark, the times of the repetition whose update was fastest: the least
+// disturbed by other work.
 class TickReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -543,14 +627,17 @@ class TickReporter : public benchmark::ConsoleReporter {
         const auto it = r.counters.find(name);
         return it == r.counters.end() ? 0.0 : it->second.value;
       };
-      const Times t{c("update_us"), c("draw_us"), c("update_wall_us"), c("draw_wall_us"), c("EB"), c("SB"),
-                    c("EF"),        c("draws/tick"), c("hits/tick")};
-      if (!found || t.update < best.update) best = t;
-      found = true;
+      const Times t{c("update_us"), c("draw_us"),     c("update_wall_us"), c("draw_wall_us"), c("EB"), c("SB"),
+                    c("EF"),        c("draws/tick"), c("hits/tick"),      c("live")};
+      auto [it, fresh] = best.try_emplace(r.run_name.function_name, t);
+      if (!fresh && t.update < it->second.update) it->second = t;
     }
   }
-  bool found = false;
-  Times best;
+  const Times* find(const std::string& benchmark) const {
+    const auto it = best.find(benchmark);
+    return it == best.end() ? nullptr : &it->second;
+  }
+  std::map<std::string, Times> best;
 };
 
 std::string loadAverage() {
@@ -578,23 +665,43 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
 
   std::printf("\nload average before / after: %s / %s\n", loadBefore.c_str(), loadAverage().c_str());
-  if (!reporter.found) {
+  const Times* busy = reporter.find("BM_BusyStageTick");
+  const Times* crowded = reporter.find("BM_CrowdedStageTick");
+  if (!busy && !crowded) {
     std::printf("no measurement\n");
     return 1;
   }
-  const Times& t = reporter.best;
-  const double tick = t.update + t.draw;
-  const bool under = t.update < kUpdateTargetUs;
-  std::printf("busy stage tick: 1500 MO, 300 EC, %.0f EB, %.0f SB, 1 SC, 50 IT, %.0f EF live; %.0f draw requests, "
-              "%.1f shot hits a tick\n",
-              t.eb, t.sb, t.ef, t.draws, t.hits);
-  std::printf("  update with contact pass: %7.1f us processor time (wall %7.1f us) = %5.2f%% of the 16 ms tick, "
-              "%5.1f x real time: %s 0.8 ms\n",
-              t.update, t.updateWall, 100.0 * t.update / kTickUs, kTickUs / t.update, under ? "under" : "NOT under");
-  std::printf("  draw and flush:           %7.1f us processor time (wall %7.1f us) = %5.2f%% of the 16 ms tick\n",
-              t.draw, t.drawWall, 100.0 * t.draw / kTickUs);
-  std::printf("  whole tick:               %7.1f us processor time = %5.2f%% of the 16 ms tick, %5.1f x real time\n",
-              tick, 100.0 * tick / kTickUs, kTickUs / tick);
-  std::printf("(the repetition with the fastest update)\n");
+  bool under = true;
+  if (busy) {
+    const Times& t = *busy;
+    const double tick = t.update + t.draw;
+    under = t.update < kUpdateTargetUs;
+    std::printf("busy stage tick: 1500 MO, 300 EC, %.0f EB, %.0f SB, 1 SC, 50 IT, %.0f EF live; %.0f draw requests, "
+                "%.1f shot hits a tick\n",
+                t.eb, t.sb, t.ef, t.draws, t.hits);
+    std::printf("  update with contact pass: %7.1f us processor time (wall %7.1f us) = %5.2f%% of the 16 ms tick, "
+                "%5.1f x real time: %s 0.8 ms\n",
+                t.update, t.updateWall, 100.0 * t.update / kTickUs, kTickUs / t.update, under ? "under" : "NOT under");
+    std::printf("  draw and flush:           %7.1f us processor time (wall %7.1f us) = %5.2f%% of the 16 ms tick\n",
+                t.draw, t.drawWall, 100.0 * t.draw / kTickUs);
+    std::printf("  whole tick:               %7.1f us processor time = %5.2f%% of the 16 ms tick, %5.1f x real time\n",
+                tick, 100.0 * tick / kTickUs, kTickUs / tick);
+    std::printf("(the repetition with the fastest update)\n");
+  }
+  if (crowded) {
+    const Times& t = *crowded;
+    const double tick = t.update + t.draw;
+    std::printf("crowded stage tick: %.0f live objects (1500 MO, %d EC, %.0f EB, %.0f SB, 1 SC, %d IT, %.0f EF); "
+                "%.0f draw requests, %.1f shot hits a tick\n",
+                t.live, kCrowded.enemies, t.eb, t.sb, kCrowded.items, t.ef, t.draws, t.hits);
+    std::printf("  update with contact pass: %7.1f us processor time (wall %7.1f us) = %5.2f%% of the 16 ms tick\n",
+                t.update, t.updateWall, 100.0 * t.update / kTickUs);
+    std::printf("  draw and flush:           %7.1f us processor time (wall %7.1f us) = %5.2f%% of the 16 ms tick\n",
+                t.draw, t.drawWall, 100.0 * t.draw / kTickUs);
+    std::printf("  whole tick:               %7.1f us processor time = %5.2f%% of the 16 ms tick, %5.1f x real time: "
+                "%s 4 x\n",
+                tick, 100.0 * tick / kTickUs, kTickUs / tick, kTickUs / tick >= 4.0 ? "at least" : "NOT yet");
+    std::printf("(the repetition with the fastest update)\n");
+  }
   return under ? 0 : 1;
 }

@@ -105,8 +105,19 @@ std::vector<std::uint32_t> DrawQueue::drawOrder() {
 void DrawQueue::flush() {
   sortQueued();
   if (target_) {
-    for (const auto& item : order_) {
-      const DrawRequest& r = requests_[item.index];
+    // The requests are read in key order, scattered over the queue: each is asked for from memory
+    // a few draws ahead of its own.
+    constexpr std::size_t kAhead = 8;
+    const std::size_t n = order_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+#if defined(__GNUC__) || defined(__clang__)
+      if (i + kAhead < n) {
+        const DrawRequest* ahead = &requests_[order_[i + kAhead].index];
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(reinterpret_cast<const char*>(ahead) + sizeof(DrawRequest) - 1);
+      }
+#endif
+      const DrawRequest& r = requests_[order_[i].index];
       if (r.image != -1) images_.draw(*target_, r);
     }
   }

@@ -13,7 +13,8 @@ int BackBuffer::create(int width, int height) {
 
 void BackBuffer::clear() {
   fillPicture(picture_, 0);
-  fillPicture(secondPlane_, 0x7F000000u);
+  // The second plane is only ever read (secondPlane() is const), so it still holds the 0x7F000000
+  // that create() gave it: refilling its 1.2 MB every frame would change nothing.
   centerX_ = static_cast<float>(width_) * 0.5f;
   centerY_ = static_cast<float>(height_) * 0.5f;
   projection_ = 256.0f;

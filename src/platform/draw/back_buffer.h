@@ -10,7 +10,8 @@ class BackBuffer {
   static constexpr int kHeight = 480;
 
   int create(int width, int height);
-  // Black picture, second plane 0x7F000000, drawing centre at the middle, projection 256.
+  // Black picture, second plane 0x7F000000, drawing centre at the middle, projection 256. The
+  // second plane gets that value from create() and, read-only, keeps it.
   void clear();
 
   bool created() const { return created_; }

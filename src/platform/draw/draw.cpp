@@ -7,6 +7,21 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// AVX2 kernels are compiled in beside the baseline ones where the compiler can target them per
+// function and tell at run time whether the processor has them.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define PENDULUM_DRAW_AVX2 1
+#include <immintrin.h>
+#else
+#define PENDULUM_DRAW_AVX2 0
+#endif
+
+// Small helpers of the row loops that the compiler must not leave out of line.
+#if defined(__GNUC__) || defined(__clang__)
+#define PENDULUM_DRAW_INLINE inline __attribute__((always_inline))
+#else
+#define PENDULUM_DRAW_INLINE inline
+#endif
 
 namespace pendulum {
 namespace {
@@ -16,11 +31,15 @@ constexpr double kMaxInverse = 4096.0;    // scale floor 1/4096 (see draw.h)
 constexpr int kMaxSide = 1 << 24;         // larger pictures are not drawn
 constexpr int kMaxTargetSide = 1 << 15;   // nor into larger targets
 constexpr double kRowLimit = 1073741824.0;  // 2^30
-constexpr int kChunk = 128;                 // pixels gathered before blending
+constexpr std::int64_t kFixUnit = std::int64_t{1} << 32;
 
 // cos and sin of an angle in degrees; exact at multiples of 90 degrees, so that unrotated and
 // quarter-turned pictures get an exact matrix.
 void cosSinDegrees(double degrees, double& c, double& s) {
+  if (degrees == 0.0) {  // the common unrotated draw needs no fmod
+    c = 1, s = 0;
+    return;
+  }
   double r = std::fmod(degrees, 360.0);
   if (r < 0) r += 360.0;
   if (r == 0.0 || r == 360.0) {
@@ -77,63 +96,6 @@ inline void putPixel(std::uint32_t& d, std::uint32_t s, const PixelOp& op) {
   d = s | 0xFF000000u;
 }
 
-// Blends n source pixels onto n target pixels with putPixel's arithmetic. With SSE2, four pixels
-// at a time in 16-bit lanes: every product (at most 255 × 256) fits, so the results are the same
-// as the scalar ones bit for bit.
-template <bool kAlpha, bool kFade, bool kAdd>
-void blendSpan(std::uint32_t* __restrict d, const std::uint32_t* __restrict s, int n, const PixelOp& op) {
-  int i = 0;
-  if constexpr (!kAlpha && !kFade && !kAdd) {
-    for (; i < n; ++i) d[i] = s[i] | 0xFF000000u;  // opaque copy
-    return;
-  }
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i alphaByte = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  const __m128i c255 = _mm_set1_epi16(255), c256 = _mm_set1_epi16(256);
-  const __m128i one32 = _mm_set1_epi32(1);
-  const __m128i fade = _mm_set1_epi32(static_cast<int>(op.fade));
-  const __m128i add16 = _mm_setr_epi16(static_cast<short>(op.addB), static_cast<short>(op.addG),
-                                       static_cast<short>(op.addR), 0, static_cast<short>(op.addB),
-                                       static_cast<short>(op.addG), static_cast<short>(op.addR), 0);
-  for (; i + 4 <= n; i += 4) {
-    __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    __m128i a32 = kAlpha ? _mm_srli_epi32(sv, 24) : _mm_set1_epi32(255);
-    if constexpr (kAlpha) {
-      const int none = _mm_movemask_epi8(_mm_cmpeq_epi32(a32, zero));
-      if (none == 0xFFFF) continue;  // four invisible pixels
-      if constexpr (!kFade && !kAdd) {
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(a32, _mm_set1_epi32(255))) == 0xFFFF) {
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(sv, alphaByte));
-          continue;
-        }
-      }
-    }
-    sv = _mm_or_si128(sv, alphaByte);
-    __m128i w = _mm_add_epi32(a32, _mm_srli_epi32(a32, 7));
-    if constexpr (kFade) w = _mm_srli_epi16(_mm_mullo_epi16(w, fade), 8);
-    w = _mm_or_si128(w, _mm_slli_epi32(w, 16));
-    const __m128i wlo = _mm_unpacklo_epi32(w, w), whi = _mm_unpackhi_epi32(w, w);
-    __m128i slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
-    if constexpr (kAdd) {
-      __m128i k = _mm_add_epi32(a32, one32);
-      k = _mm_or_si128(k, _mm_slli_epi32(k, 16));
-      const __m128i klo = _mm_unpacklo_epi32(k, k), khi = _mm_unpackhi_epi32(k, k);
-      slo = _mm_min_epi16(_mm_add_epi16(slo, _mm_srli_epi16(_mm_mullo_epi16(add16, klo), 8)), c255);
-      shi = _mm_min_epi16(_mm_add_epi16(shi, _mm_srli_epi16(_mm_mullo_epi16(add16, khi), 8)), c255);
-    }
-    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-    const __m128i dlo = _mm_unpacklo_epi8(dv, zero), dhi = _mm_unpackhi_epi8(dv, zero);
-    const __m128i rlo =
-        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(slo, wlo), _mm_mullo_epi16(dlo, _mm_sub_epi16(c256, wlo))), 8);
-    const __m128i rhi =
-        _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(shi, whi), _mm_mullo_epi16(dhi, _mm_sub_epi16(c256, whi))), 8);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(rlo, rhi));
-  }
-#endif
-  for (; i < n; ++i) putPixel<kAlpha, kFade, kAdd>(d[i], s[i], op);
-}
-
 struct Job {
   Picture* target;
   const Picture* picture;
@@ -142,147 +104,353 @@ struct Job {
   PixelOp op;
 };
 
-// Unrotated, unscaled, unmirrored: picture pixel (u, v) goes to (X + u, Y + v).
+// The span loops: n target pixels from d on, each taking one picture pixel, read
+//   forward: s[i];  reverse: s[−i] (a row read right to left);
+//   step: srow[(u + i·du) >> 32] (one picture row at a fixed-point step);
+//   step2: src[((v + i·dv) >> 32) · pitch + ((u + i·du) >> 32)].
+// SpansScalar puts one pixel at a time with putPixel; the wider classes put groups of four or
+// eight with the same results bit for bit and leave the rest to the narrower ones.
 template <bool kAlpha, bool kFade, bool kAdd>
-void copyRows(const Job& job) {
-  const SourceRegion& rg = job.region;
-  // Target position of the clipped region's top-left pixel.
-  const double ox = job.place.X + static_cast<double>(rg.left - rg.originLeft);
-  const double oy = job.place.Y + static_cast<double>(rg.top - rg.originTop);
-  const double x0 = std::max(ox, 0.0);
-  const double y0 = std::max(oy, 0.0);
-  const double x1 = std::min(ox + (rg.right - rg.left), static_cast<double>(job.target->width()));
-  const double y1 = std::min(oy + (rg.bottom - rg.top), static_cast<double>(job.target->height()));
-  if (!(x0 < x1) || !(y0 < y1)) return;
-  const int tx0 = static_cast<int>(x0), tx1 = static_cast<int>(x1);
-  const int ty0 = static_cast<int>(y0), ty1 = static_cast<int>(y1);
-  const int su0 = rg.left + static_cast<int>(x0 - ox);
-  const int sv0 = rg.top + static_cast<int>(y0 - oy);
-  const int n = tx1 - tx0;
-  for (int ty = ty0; ty < ty1; ++ty) {
-    blendSpan<kAlpha, kFade, kAdd>(job.target->row(ty) + tx0, job.picture->row(sv0 + (ty - ty0)) + su0, n, job.op);
+class SpansScalar {
+ public:
+  explicit SpansScalar(const Job& job) : op_(job.op) {}
+  // The steps du, dv that every step and step2 call of this draw uses.
+  void steps(std::int64_t, std::int64_t) {}
+  void forward(std::uint32_t* d, const std::uint32_t* s, int n) const {
+    for (int i = 0; i < n; ++i) put(d + i, s[i]);
   }
-}
-
-// 32.32 fixed point, rounded to nearest (|v| < 2^30 here).
-inline std::int64_t toFixed(double v) {
-#if defined(__SSE2__) && defined(__x86_64__)
-  return _mm_cvtsd_si64(_mm_set_sd(v * kFixOne));  // rounds to nearest even
-#else
-  return std::llrint(v * kFixOne);
-#endif
-}
-
-// Narrows [lo, hi) to the columns where 0 <= base + dx * step < limit might hold (a superset of
-// at most a column or two more on each side; exact tests follow).
-inline void narrowSpan(std::int64_t base, std::int64_t step, double invStep, std::int64_t limit, double& lo,
-                       double& hi) {
-  if (step == 0) {
-    if (base < 0 || base >= limit) hi = lo;
-    return;
+  void reverse(std::uint32_t* d, const std::uint32_t* s, int n) const {
+    for (int i = 0; i < n; ++i) put(d + i, *(s - i));
   }
-  const double t0 = static_cast<double>(-base) * invStep;
-  const double t1 = static_cast<double>(limit - base) * invStep;
-  lo = std::max(lo, std::floor(std::min(t0, t1)) - 1.0);
-  hi = std::min(hi, std::ceil(std::max(t0, t1)) + 2.0);
-}
+  void step(std::uint32_t* d, const std::uint32_t* srow, std::int64_t u, std::int64_t du, int n) const {
+    for (int i = 0; i < n; ++i, u += du) put(d + i, srow[u >> 32]);
+  }
+  void step2(std::uint32_t* d, const std::uint32_t* src, std::ptrdiff_t pitch, std::int64_t u, std::int64_t v,
+             std::int64_t du, std::int64_t dv, int n) const {
+    for (int i = 0; i < n; ++i, u += du, v += dv) put(d + i, src[(v >> 32) * pitch + (u >> 32)]);
+  }
 
+ protected:
+  void put(std::uint32_t* d, std::uint32_t s) const { putPixel<kAlpha, kFade, kAdd>(*d, s, op_); }
+  PixelOp op_;
+};
+
+#if defined(__SSE2__)
+// Four pixels at a time in 16-bit lanes: every product (at most 255 × 256) fits. Four pixels of
+// alpha 0 are skipped, and with neither transparency nor added colour four of alpha 255 are copied.
+// The blend is computed as d + ((s − d) × w >> 8), which equals (s × w + d × (256 − w)) >> 8 since
+// 256 × d is a multiple of 256; the result is a byte, so bits 8 to 15 of the 16-bit product
+// (s − d) × w, added to d modulo 256, give it exactly.
 template <bool kAlpha, bool kFade, bool kAdd>
-void affineRows(const Job& job) {
-  const SourceRegion& rg = job.region;
-  const DrawPlacement& pl = job.place;
-  const double m0 = pl.m0, m1 = pl.m1, m2 = pl.m2, m3 = pl.m3;
-  const double det = m0 * m3 - m2 * m1;
-  if (det == 0.0 || !std::isfinite(det)) return;
-  const double ia = m3 / det, ib = -m2 / det, ic = -m1 / det, id = m0 / det;
-  if (!(std::max({std::abs(ia), std::abs(ib), std::abs(ic), std::abs(id)}) <= kMaxInverse)) return;
+class SpansSse2 : public SpansScalar<kAlpha, kFade, kAdd> {
+  using Base = SpansScalar<kAlpha, kFade, kAdd>;
 
-  // u, v below are counted from the clipped region's top-left pixel.
-  const double du = static_cast<double>(rg.left - rg.originLeft);
-  const double dv = static_cast<double>(rg.top - rg.originTop);
-  const int cw = rg.right - rg.left, ch = rg.bottom - rg.top;
-
-  // Bounding box of the region on the target, one pixel wider on each side.
-  double bx0 = std::numeric_limits<double>::infinity(), by0 = bx0, bx1 = -bx0, by1 = -bx0;
-  for (int corner = 0; corner < 4; ++corner) {
-    const double u = du + ((corner & 1) ? cw : 0), v = dv + ((corner & 2) ? ch : 0);
-    const double x = pl.X + u * m0 + v * m2, y = pl.Y + u * m1 + v * m3;
-    bx0 = std::min(bx0, x), bx1 = std::max(bx1, x), by0 = std::min(by0, y), by1 = std::max(by1, y);
+ public:
+  explicit SpansSse2(const Job& job) : Base(job) {
+    const PixelOp& op = job.op;
+    fade_ = _mm_set1_epi32(static_cast<int>(op.fade));
+    // A picture without alpha has a = 255 everywhere: w = 256, or 256 − t with transparency.
+    weight_ = _mm_set1_epi16(static_cast<short>(kFade ? op.fade : 256u));
+    add16_ = _mm_setr_epi16(static_cast<short>(op.addB), static_cast<short>(op.addG), static_cast<short>(op.addR), 0,
+                            static_cast<short>(op.addB), static_cast<short>(op.addG), static_cast<short>(op.addR), 0);
+    // Without alpha the added amount is the colour byte itself (c × 256 >> 8).
+    add8_ = _mm_set1_epi32(static_cast<int>((op.addR << 16) | (op.addG << 8) | op.addB));
   }
-  const double W = job.target->width(), H = job.target->height();
-  bx0 = std::max(std::floor(bx0) - 1.0, 0.0), bx1 = std::min(std::ceil(bx1) + 1.0, W);
-  by0 = std::max(std::floor(by0) - 1.0, 0.0), by1 = std::min(std::ceil(by1) + 1.0, H);
-  if (!(bx0 < bx1) || !(by0 < by1)) return;
-  const int ty0 = static_cast<int>(by0), ty1 = static_cast<int>(by1);
 
-  const std::int64_t A = toFixed(ia), C = toFixed(ic);
-  const double invA = A ? 1.0 / static_cast<double>(A) : 0.0, invC = C ? 1.0 / static_cast<double>(C) : 0.0;
-  const std::int64_t CW = static_cast<std::int64_t>(cw) << 32, CH = static_cast<std::int64_t>(ch) << 32;
-  const std::uint32_t* src = job.picture->row(rg.top) + rg.left;
-  const std::ptrdiff_t pitch = job.picture->width();
-  const double px0 = 0.5 - pl.X;
+  void forward(std::uint32_t* d, const std::uint32_t* s, int n) const {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) put4(d + i, load(s + i));
+    Base::forward(d + i, s + i, n - i);
+  }
+  void reverse(std::uint32_t* d, const std::uint32_t* s, int n) const {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) put4(d + i, _mm_shuffle_epi32(load(s - i - 3), 0x1B));
+    Base::reverse(d + i, s - i, n - i);
+  }
+  void step(std::uint32_t* d, const std::uint32_t* srow, std::int64_t u, std::int64_t du, int n) const {
+    int i = 0;
+    for (; i + 4 <= n; i += 4, u += 4 * du)
+      put4(d + i, gather(srow[u >> 32], srow[(u + du) >> 32], srow[(u + 2 * du) >> 32], srow[(u + 3 * du) >> 32]));
+    Base::step(d + i, srow, u, du, n - i);
+  }
+  void step2(std::uint32_t* d, const std::uint32_t* src, std::ptrdiff_t pitch, std::int64_t u, std::int64_t v,
+             std::int64_t du, std::int64_t dv, int n) const {
+    int i = 0;
+    for (; i + 4 <= n; i += 4, u += 4 * du, v += 4 * dv)
+      put4(d + i, gather(src[(v >> 32) * pitch + (u >> 32)], src[((v + dv) >> 32) * pitch + ((u + du) >> 32)],
+                         src[((v + 2 * dv) >> 32) * pitch + ((u + 2 * du) >> 32)],
+                         src[((v + 3 * dv) >> 32) * pitch + ((u + 3 * du) >> 32)]));
+    Base::step2(d + i, src, pitch, u, v, du, dv, n - i);
+  }
 
-  for (int ty = ty0; ty < ty1; ++ty) {
-    const double py = (ty + 0.5) - pl.Y;
-    // u and v at the centre of target column 0 of this row. Along a row they change by at most
-    // 4096 × 32768 = 2^27, and the region is at most 2^24 wide, so a row starting beyond 2^30 holds
-    // no pixel of it (and skipping it keeps the fixed-point values far from overflow).
-    const double ur = ia * px0 + ib * py - du, vr = ic * px0 + id * py - dv;
-    if (!(std::abs(ur) < kRowLimit) || !(std::abs(vr) < kRowLimit)) continue;
-    const std::int64_t U = toFixed(ur), V = toFixed(vr);
-    double lo = bx0, hi = bx1;
-    narrowSpan(U, A, invA, CW, lo, hi);
-    narrowSpan(V, C, invC, CH, lo, hi);
-    if (!(lo < hi)) continue;
-    int x0 = static_cast<int>(lo), x1 = static_cast<int>(hi);
-    auto inside = [&](int x) {
-      return static_cast<std::uint64_t>(U + x * A) < static_cast<std::uint64_t>(CW) &&
-             static_cast<std::uint64_t>(V + x * C) < static_cast<std::uint64_t>(CH);
-    };
-    while (x0 < x1 && !inside(x0)) ++x0;
-    while (x1 > x0 && !inside(x1 - 1)) --x1;
-    std::int64_t u = U + x0 * A, v = V + x0 * C;
-    std::uint32_t* d = job.target->row(ty);
-    // Gather the sampled pixels a chunk at a time, then blend the chunk.
-    alignas(16) std::uint32_t samples[kChunk];
-    for (int x = x0; x < x1;) {
-      const int n = std::min(kChunk, x1 - x);
-      if (C == 0) {  // unrotated (mirrored or scaled): one source row
-        const std::uint32_t* srow = src + (v >> 32) * pitch;
-        for (int i = 0; i < n; ++i) {
-          samples[i] = srow[u >> 32];
-          u += A;
+ private:
+  static __m128i load(const std::uint32_t* s) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)); }
+  static __m128i gather(std::uint32_t p0, std::uint32_t p1, std::uint32_t p2, std::uint32_t p3) {
+    return _mm_setr_epi32(static_cast<int>(p0), static_cast<int>(p1), static_cast<int>(p2), static_cast<int>(p3));
+  }
+
+  void put4(std::uint32_t* d, __m128i sv) const {
+    const __m128i alphaByte = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    __m128i* dp = reinterpret_cast<__m128i*>(d);
+    if constexpr (!kAlpha && !kFade) {
+      if constexpr (kAdd) sv = _mm_adds_epu8(sv, add8_);
+      _mm_storeu_si128(dp, _mm_or_si128(sv, alphaByte));  // opaque copy
+    } else {
+      const __m128i zero = _mm_setzero_si128();
+      __m128i wlo = weight_, whi = weight_;
+      __m128i a32 = zero;
+      if constexpr (kAlpha) {
+        a32 = _mm_srli_epi32(sv, 24);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(a32, zero)) == 0xFFFF) return;  // four invisible pixels
+        if constexpr (!kFade && !kAdd) {
+          if (_mm_movemask_epi8(_mm_cmpeq_epi32(a32, _mm_set1_epi32(255))) == 0xFFFF) {
+            _mm_storeu_si128(dp, _mm_or_si128(sv, alphaByte));
+            return;
+          }
         }
-      } else {
-        for (int i = 0; i < n; ++i) {
-          samples[i] = src[(v >> 32) * pitch + (u >> 32)];
-          u += A;
-          v += C;
-        }
+        __m128i w = _mm_add_epi32(a32, _mm_srli_epi32(a32, 7));
+        if constexpr (kFade) w = _mm_srli_epi16(_mm_mullo_epi16(w, fade_), 8);  // w × (256 − t) <= 256 × 255
+        w = _mm_or_si128(w, _mm_slli_epi32(w, 16));
+        wlo = _mm_unpacklo_epi32(w, w), whi = _mm_unpackhi_epi32(w, w);
+      } else if constexpr (kAdd) {
+        sv = _mm_adds_epu8(sv, add8_);
       }
-      blendSpan<kAlpha, kFade, kAdd>(d + x, samples, n, job.op);
-      x += n;
+      sv = _mm_or_si128(sv, alphaByte);
+      __m128i slo = _mm_unpacklo_epi8(sv, zero), shi = _mm_unpackhi_epi8(sv, zero);
+      if constexpr (kAlpha && kAdd) {
+        const __m128i c255 = _mm_set1_epi16(255);
+        __m128i k = _mm_add_epi32(a32, _mm_set1_epi32(1));
+        k = _mm_or_si128(k, _mm_slli_epi32(k, 16));
+        const __m128i klo = _mm_unpacklo_epi32(k, k), khi = _mm_unpackhi_epi32(k, k);
+        slo = _mm_min_epi16(_mm_add_epi16(slo, _mm_srli_epi16(_mm_mullo_epi16(add16_, klo), 8)), c255);
+        shi = _mm_min_epi16(_mm_add_epi16(shi, _mm_srli_epi16(_mm_mullo_epi16(add16_, khi), 8)), c255);
+      }
+      const __m128i dv = _mm_loadu_si128(dp);
+      const __m128i dlo = _mm_unpacklo_epi8(dv, zero), dhi = _mm_unpackhi_epi8(dv, zero);
+      const __m128i plo = _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(slo, dlo), wlo), 8);
+      const __m128i phi = _mm_srli_epi16(_mm_mullo_epi16(_mm_sub_epi16(shi, dhi), whi), 8);
+      _mm_storeu_si128(dp, _mm_add_epi8(dv, _mm_packus_epi16(plo, phi)));
     }
   }
-}
+
+  __m128i fade_, weight_, add16_, add8_;
+};
+#endif
 
 using RowsFn = void (*)(const Job&);
 
+// The row loops over the baseline span classes.
+namespace baseline {
+#include "platform/draw/draw_rows.inl"
+}  // namespace baseline
+
+#if PENDULUM_DRAW_AVX2
+// The same with AVX2, for processors that have it: compiled for AVX2 and chosen at run time.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+// Eight pixels at a time, with the arithmetic of SpansSse2 in 256-bit registers (whose unpack and
+// pack steps work within each 128-bit half, so the lanes line up as there). The fixed-point picture
+// positions of eight pixels are stepped in 64-bit lanes and their pixels fetched with one gather
+// when every index of the picture fits 31 bits.
 template <bool kAlpha, bool kFade, bool kAdd>
-constexpr RowsFn pick(bool general) {
-  return general ? &affineRows<kAlpha, kFade, kAdd> : &copyRows<kAlpha, kFade, kAdd>;
+class SpansAvx2 : public SpansSse2<kAlpha, kFade, kAdd> {
+  using Base = SpansSse2<kAlpha, kFade, kAdd>;
+
+ public:
+  explicit SpansAvx2(const Job& job)
+      : Base(job),
+        gatherable_(static_cast<std::int64_t>(job.picture->width()) * job.picture->height() <= 0x7FFFFFFF),
+        end_(job.target->pixels().data() + job.target->pixels().size()) {
+    const PixelOp& op = job.op;
+    fade_ = _mm256_set1_epi32(static_cast<int>(op.fade));
+    weight_ = _mm256_set1_epi16(static_cast<short>(kFade ? op.fade : 256u));
+    add16_ = _mm256_setr_epi16(static_cast<short>(op.addB), static_cast<short>(op.addG), static_cast<short>(op.addR),
+                               0, static_cast<short>(op.addB), static_cast<short>(op.addG),
+                               static_cast<short>(op.addR), 0, static_cast<short>(op.addB),
+                               static_cast<short>(op.addG), static_cast<short>(op.addR), 0,
+                               static_cast<short>(op.addB), static_cast<short>(op.addG),
+                               static_cast<short>(op.addR), 0);
+    add8_ = _mm256_set1_epi32(static_cast<int>((op.addR << 16) | (op.addG << 8) | op.addB));
+  }
+
+  void forward(std::uint32_t* d, const std::uint32_t* s, int n) const {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) put8(d + i, load(s + i));
+    Base::forward(d + i, s + i, n - i);
+  }
+  void reverse(std::uint32_t* d, const std::uint32_t* s, int n) const {
+    const __m256i backwards = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) put8(d + i, _mm256_permutevar8x32_epi32(load(s - i - 7), backwards));
+    Base::reverse(d + i, s - i, n - i);
+  }
+  void steps(std::int64_t du, std::int64_t dv) {
+    rampU_ = _mm256_setr_epi64x(0, du, 2 * du, 3 * du);
+    rampV_ = _mm256_setr_epi64x(0, dv, 2 * dv, 3 * dv);
+    du4_ = _mm256_set1_epi64x(4 * du), dv4_ = _mm256_set1_epi64x(4 * dv);
+    du8_ = _mm256_set1_epi64x(8 * du), dv8_ = _mm256_set1_epi64x(8 * dv);
+  }
+  void step(std::uint32_t* d, const std::uint32_t* srow, std::int64_t u, std::int64_t du, int n) const {
+    step2(d, srow, 0, u, 0, du, 0, n);
+  }
+  void step2(std::uint32_t* d, const std::uint32_t* src, std::ptrdiff_t pitch, std::int64_t u, std::int64_t v,
+             std::int64_t du, std::int64_t dv, int n) const {
+    if (!gatherable_) {
+      Base::step2(d, src, pitch, u, v, du, dv, n);
+      return;
+    }
+    // Lanes 0-3 and 4-7 of u and v; within a span 0 <= u, v < 2^56, so the high half of each
+    // 64-bit lane is the whole-pixel position.
+    __m256i ua = _mm256_add_epi64(_mm256_set1_epi64x(u), rampU_);
+    __m256i va = _mm256_add_epi64(_mm256_set1_epi64x(v), rampV_);
+    __m256i ub = _mm256_add_epi64(ua, du4_), vb = _mm256_add_epi64(va, dv4_);
+    const __m256i pitch32 = _mm256_set1_epi32(static_cast<int>(pitch));
+    const int* base = reinterpret_cast<const int*>(src);
+    for (int i = 0; i < n; i += 8) {
+      // High halves in the lane order 0 1 4 5 | 2 3 6 7, put back in order after the index sum.
+      const __m256i uh = _mm256_castps_si256(
+          _mm256_shuffle_ps(_mm256_castsi256_ps(ua), _mm256_castsi256_ps(ub), _MM_SHUFFLE(3, 1, 3, 1)));
+      const __m256i vh = _mm256_castps_si256(
+          _mm256_shuffle_ps(_mm256_castsi256_ps(va), _mm256_castsi256_ps(vb), _MM_SHUFFLE(3, 1, 3, 1)));
+      const __m256i index =
+          _mm256_permute4x64_epi64(_mm256_add_epi32(_mm256_mullo_epi32(vh, pitch32), uh), _MM_SHUFFLE(3, 1, 2, 0));
+      if (n - i >= 8) {
+        put8(d + i, _mm256_i32gather_epi32(base, index, 4));
+      } else if (end_ - (d + i) >= 8) {
+        // The last few pixels as eight whose extra lanes fetch nothing and leave the target as it
+        // was (their positions may lie outside the picture).
+        const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        put8<true>(d + i, _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, index, live, 4), live);
+      } else {
+        Base::step2(d + i, src, pitch, u + i * du, v + i * dv, du, dv, n - i);
+      }
+      ua = _mm256_add_epi64(ua, du8_), ub = _mm256_add_epi64(ub, du8_);
+      va = _mm256_add_epi64(va, dv8_), vb = _mm256_add_epi64(vb, dv8_);
+    }
+  }
+
+ private:
+  static __m256i load(const std::uint32_t* s) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)); }
+
+  // kMasked: only the lanes of `live` are put. Lanes whose pixel is 0 change nothing when the
+  // picture has alpha (alpha 0); without alpha the target's pixels are kept by a select.
+  template <bool kMasked = false>
+  void put8(std::uint32_t* d, __m256i sv, __m256i live = __m256i{}) const {
+    const __m256i alphaByte = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    __m256i* dp = reinterpret_cast<__m256i*>(d);
+    if constexpr (!kAlpha && !kFade) {
+      if constexpr (kAdd) sv = _mm256_adds_epu8(sv, add8_);
+      sv = _mm256_or_si256(sv, alphaByte);
+      if constexpr (kMasked) sv = _mm256_blendv_epi8(_mm256_loadu_si256(dp), sv, live);
+      _mm256_storeu_si256(dp, sv);
+    } else {
+      const __m256i zero = _mm256_setzero_si256();
+      __m256i wlo = weight_, whi = weight_;
+      __m256i a32 = zero;
+      if constexpr (kAlpha) {
+        if (_mm256_testz_si256(sv, alphaByte)) return;  // eight invisible pixels
+        if constexpr (!kFade && !kAdd) {
+          if (_mm256_testc_si256(sv, alphaByte)) {  // eight opaque pixels
+            _mm256_storeu_si256(dp, _mm256_or_si256(sv, alphaByte));
+            return;
+          }
+        }
+        a32 = _mm256_srli_epi32(sv, 24);
+        __m256i w = _mm256_add_epi32(a32, _mm256_srli_epi32(a32, 7));
+        if constexpr (kFade) w = _mm256_srli_epi16(_mm256_mullo_epi16(w, fade_), 8);
+        w = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+        wlo = _mm256_unpacklo_epi32(w, w), whi = _mm256_unpackhi_epi32(w, w);
+      } else if constexpr (kAdd) {
+        sv = _mm256_adds_epu8(sv, add8_);
+      }
+      sv = _mm256_or_si256(sv, alphaByte);
+      __m256i slo = _mm256_unpacklo_epi8(sv, zero), shi = _mm256_unpackhi_epi8(sv, zero);
+      if constexpr (kAlpha && kAdd) {
+        const __m256i c255 = _mm256_set1_epi16(255);
+        __m256i k = _mm256_add_epi32(a32, _mm256_set1_epi32(1));
+        k = _mm256_or_si256(k, _mm256_slli_epi32(k, 16));
+        const __m256i klo = _mm256_unpacklo_epi32(k, k), khi = _mm256_unpackhi_epi32(k, k);
+        slo = _mm256_min_epi16(_mm256_add_epi16(slo, _mm256_srli_epi16(_mm256_mullo_epi16(add16_, klo), 8)), c255);
+        shi = _mm256_min_epi16(_mm256_add_epi16(shi, _mm256_srli_epi16(_mm256_mullo_epi16(add16_, khi), 8)), c255);
+      }
+      const __m256i dv = _mm256_loadu_si256(dp);
+      const __m256i dlo = _mm256_unpacklo_epi8(dv, zero), dhi = _mm256_unpackhi_epi8(dv, zero);
+      const __m256i plo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(slo, dlo), wlo), 8);
+      const __m256i phi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(shi, dhi), whi), 8);
+      __m256i out = _mm256_add_epi8(dv, _mm256_packus_epi16(plo, phi));
+      if constexpr (kMasked && !kAlpha) out = _mm256_blendv_epi8(dv, out, live);
+      _mm256_storeu_si256(dp, out);
+    }
+  }
+
+  bool gatherable_;
+  const std::uint32_t* end_;  // one past the target's last pixel
+  __m256i fade_, weight_, add16_, add8_;
+  __m256i rampU_{}, rampV_{}, du4_{}, dv4_{}, du8_{}, dv8_{};
+};
+
+namespace wide {
+#include "platform/draw/draw_rows.inl"
+}  // namespace wide
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif  // PENDULUM_DRAW_AVX2
+
+bool hasAvx2() {
+#if PENDULUM_DRAW_AVX2
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+#else
+  return false;
+#endif
 }
 
-RowsFn selectRows(bool general, bool alpha, bool fade, bool add) {
-  static constexpr RowsFn table[2][8] = {
-      {pick<false, false, false>(false), pick<false, false, true>(false), pick<false, true, false>(false),
-       pick<false, true, true>(false), pick<true, false, false>(false), pick<true, false, true>(false),
-       pick<true, true, false>(false), pick<true, true, true>(false)},
-      {pick<false, false, false>(true), pick<false, false, true>(true), pick<false, true, false>(true),
-       pick<false, true, true>(true), pick<true, false, false>(true), pick<true, false, true>(true),
-       pick<true, true, false>(true), pick<true, true, true>(true)},
-  };
-  return table[general ? 1 : 0][(alpha ? 4 : 0) | (fade ? 2 : 0) | (add ? 1 : 0)];
+// The widest kernels this processor runs, no wider than asked for.
+DrawKernels effectiveKernels(DrawKernels k) {
+  if (k == DrawKernels::Best) k = DrawKernels::Avx2;
+  if (k == DrawKernels::Avx2 && !hasAvx2()) k = DrawKernels::Sse2;
+#if !defined(__SSE2__)
+  if (k == DrawKernels::Sse2) k = DrawKernels::Scalar;
+#endif
+  return k;
+}
+
+RowsFn selectRows(DrawKernels kernels, bool general, bool alpha, bool fade, bool add) {
+  switch (effectiveKernels(kernels)) {
+#if PENDULUM_DRAW_AVX2
+    case DrawKernels::Avx2: return wide::rowsFor<SpansAvx2>(general, alpha, fade, add);
+#endif
+#if defined(__SSE2__)
+    case DrawKernels::Sse2: return baseline::rowsFor<SpansSse2>(general, alpha, fade, add);
+#endif
+    default: return baseline::rowsFor<SpansScalar>(general, alpha, fade, add);
+  }
+}
+
+// computePlacement for an unrotated draw at natural size (angle 0, both scales ±1 once rounded to
+// float): the same matrix up to the sign of its zeros and the same placement, which needs no
+// rounding (x − pivotX·m0 is a whole number). False for any other draw.
+bool unitPlacement(const DrawParams& p, DrawPlacement& out) {
+  if (static_cast<float>(p.angle * 360.0 * 0.001953125) != 0.0f) return false;
+  const float fsx = static_cast<float>(p.mirrorH != 0.0 ? -p.scaleX : p.scaleX);
+  const float fsy = static_cast<float>(p.mirrorV != 0.0 ? -p.scaleY : p.scaleY);
+  if (!(fsx == 1.0f || fsx == -1.0f) || !(fsy == 1.0f || fsy == -1.0f)) return false;
+  out.m0 = fsx;
+  out.m1 = out.m2 = 0.0f;
+  out.m3 = fsy;
+  out.X = static_cast<double>(p.x) - static_cast<double>(p.pivotX) * fsx;
+  out.Y = static_cast<double>(p.y) - static_cast<double>(p.pivotY) * fsy;
+  out.valid = true;
+  return true;
 }
 
 }  // namespace
@@ -335,23 +503,28 @@ SourceRegion clipSource(const Picture& picture, const std::int32_t* source) {
   return r;
 }
 
-void drawPicture(Picture& target, const Picture& picture, const DrawParams& p, DrawPath path) {
+bool drawKernelsAvailable(DrawKernels kernels) { return kernels == DrawKernels::Best || effectiveKernels(kernels) == kernels; }
+
+void drawPicture(Picture& target, const Picture& picture, const DrawParams& p, DrawPath path, DrawKernels kernels) {
   if (target.empty() || picture.empty()) return;
   if (picture.width() > kMaxSide || picture.height() > kMaxSide || target.width() > kMaxTargetSide ||
       target.height() > kMaxTargetSide)
     return;
   if (p.transparency >= 256) return;
-  Job job{&target, &picture, clipSource(picture, p.source), computePlacement(p), {}};
-  if (job.region.empty || !job.place.valid) return;
+  Job job{&target, &picture, clipSource(picture, p.source), {}, {}};
+  if (job.region.empty) return;
+  if (path == DrawPath::General || !unitPlacement(p, job.place)) job.place = computePlacement(p);
+  if (!job.place.valid) return;
   const std::int32_t t = std::max<std::int32_t>(p.transparency, 0);
   job.op.fade = static_cast<std::uint32_t>(256 - t);
   const bool add = p.addColour != 0xFFFFFFu;
   job.op.addR = (p.addColour >> 16) & 0xFFu;
   job.op.addG = (p.addColour >> 8) & 0xFFu;
   job.op.addB = p.addColour & 0xFFu;
-  const bool identity = job.place.m0 == 1.0f && job.place.m1 == 0.0f && job.place.m2 == 0.0f && job.place.m3 == 1.0f;
-  const bool general = path == DrawPath::General || !identity;
-  selectRows(general, picture.hasAlpha(), t != 0, add)(job);
+  const DrawPlacement& m = job.place;
+  const bool unit = m.m1 == 0.0f && m.m2 == 0.0f && (m.m0 == 1.0f || m.m0 == -1.0f) && (m.m3 == 1.0f || m.m3 == -1.0f);
+  const bool general = path == DrawPath::General || !unit;
+  selectRows(kernels, general, picture.hasAlpha(), t != 0, add)(job);
 }
 
 }  // namespace pendulum

@@ -17,9 +17,10 @@
 //   keep every value in range: a scale below 1/4096 (one target pixel spanning more than 4096
 //   picture pixels), a singular matrix, non-finite values, a picture side above 2^24 or a target
 //   side above 32768 draw nothing.
-// - The unrotated, unscaled, unmirrored case takes a fast path (row copies and blends) that gives
-//   exactly the pixels of the general path; both blend four pixels at a time with SSE2 when the
-//   machine has it, with the same integer arithmetic as the scalar code.
+// - Whole-pixel axis-aligned draws (natural size, unrotated or turned half way, mirrored either
+//   way or not) take a fast path (row copies, read right to left when mirrored) that gives exactly
+//   the pixels of the general path; both blend four pixels at a time with SSE2, or eight with AVX2
+//   when the processor has it, with results equal bit for bit to the scalar code's.
 // - Blending, per channel, with weights out of 256: w = a + (a >> 7) (a = the pixel's alpha, 255
 //   for pictures without alpha), then w = w × (256 − t) >> 8 for transparency t;
 //   result = (source × w + target × (256 − w)) >> 8, the source's alpha byte counting as 0xFF (so
@@ -68,12 +69,24 @@ struct SourceRegion {
 SourceRegion clipSource(const Picture& picture, const std::int32_t* source);
 
 enum class DrawPath {
-  Auto,     // the fast copy when the matrix is the identity, else the affine path
+  Auto,     // the fast copy when the matrix is diagonal with entries ±1, else the affine path
   General,  // always the affine path (tests compare both)
 };
 
+// The instruction set of the pixel loops. Every choice gives the same pixels; tests compare them.
+enum class DrawKernels {
+  Best,    // the widest this processor runs
+  Scalar,  // one pixel at a time
+  Sse2,    // four pixels at a time (x86-64)
+  Avx2,    // eight pixels at a time (x86-64 processors with AVX2)
+};
+// Whether this processor runs `kernels` as asked; a draw asking for kernels it lacks gets the
+// widest narrower ones it has.
+bool drawKernelsAvailable(DrawKernels kernels);
+
 // Steps 3 to 8 into `target`. Draws nothing for an empty picture, an empty region or
 // transparency of 256 or more.
-void drawPicture(Picture& target, const Picture& picture, const DrawParams& p, DrawPath path = DrawPath::Auto);
+void drawPicture(Picture& target, const Picture& picture, const DrawParams& p, DrawPath path = DrawPath::Auto,
+                 DrawKernels kernels = DrawKernels::Best);
 
 }  // namespace pendulum

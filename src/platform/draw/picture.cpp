@@ -1,8 +1,31 @@
 #include "platform/draw/picture.h"
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace pendulum {
+namespace {
+
+// n pixels from p on become `value`: memset when its four bytes are equal, else 16-byte stores
+// (the compiler leaves a plain loop scalar at -O2).
+void fillPixels(std::uint32_t* p, std::size_t n, std::uint32_t value) {
+  if (value == (value & 0xFFu) * 0x01010101u) {
+    std::memset(p, static_cast<int>(value & 0xFFu), n * sizeof(std::uint32_t));
+    return;
+  }
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i v = _mm_set1_epi32(static_cast<int>(value));
+  for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
+#endif
+  for (; i < n; ++i) p[i] = value;
+}
+
+}  // namespace
 
 Picture::Picture(int width, int height, bool hasAlpha, std::uint32_t fill) { reset(width, height, hasAlpha, fill); }
 
@@ -22,7 +45,7 @@ void Picture::release() {
 
 void fillPicture(Picture& picture, std::uint32_t value) {
   auto px = picture.pixels();
-  std::fill(px.begin(), px.end(), value);
+  fillPixels(px.data(), px.size(), value);
 }
 
 void fillRect(Picture& picture, int x, int y, int width, int height, std::uint32_t value) {
@@ -33,8 +56,7 @@ void fillRect(Picture& picture, int x, int y, int width, int height, std::uint32
   const std::int64_t y1 = std::min<std::int64_t>(std::int64_t{y} + height, picture.height());
   if (x0 >= x1 || y0 >= y1) return;
   for (std::int64_t yy = y0; yy < y1; ++yy) {
-    std::uint32_t* r = picture.row(static_cast<int>(yy));
-    std::fill(r + x0, r + x1, value);
+    fillPixels(picture.row(static_cast<int>(yy)) + x0, static_cast<std::size_t>(x1 - x0), value);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/draw/picture.h"
 
+#include "platform/draw/back_buffer.h"
+
 #include <gtest/gtest.h>
 
 namespace pendulum {
@@ -51,6 +53,29 @@ TEST(Picture, CopyPictureCopiesSizeFlagAndPixels) {
   EXPECT_NE(a, b);
   copyPicture(b, b);  // copying onto itself changes nothing
   EXPECT_EQ(b.at(0, 0), 99u);
+}
+
+TEST(BackBuffer, ClearBlacksThePictureAndLeavesTheSecondPlaneAtItsValue) {
+  BackBuffer bb;
+  bb.create(7, 5);
+  auto everyPixelIs = [](const Picture& p, std::uint32_t v) {
+    for (auto px : p.pixels())
+      if (px != v) return false;
+    return !p.empty();
+  };
+  EXPECT_TRUE(everyPixelIs(bb.picture(), 0u));
+  EXPECT_TRUE(everyPixelIs(bb.secondPlane(), 0x7F000000u));
+  for (int frame = 0; frame < 3; ++frame) {
+    fillRect(bb.picture(), 1, 1, 3, 2, 0xFF123456u);  // a frame draws
+    bb.clear();
+    EXPECT_TRUE(everyPixelIs(bb.picture(), 0u)) << "frame " << frame;
+    EXPECT_TRUE(everyPixelIs(bb.secondPlane(), 0x7F000000u)) << "frame " << frame;
+    EXPECT_EQ(bb.secondPlane().width(), 7);
+    EXPECT_EQ(bb.secondPlane().height(), 5);
+  }
+  EXPECT_EQ(bb.centerX(), 3.5f);
+  EXPECT_EQ(bb.centerY(), 2.5f);
+  EXPECT_EQ(bb.projection(), 256.0f);
 }
 
 }  // namespace

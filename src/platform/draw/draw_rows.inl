@@ -1,0 +1,167 @@
+// The row loops of the draw, included once for each instruction set the span classes are compiled
+// for (draw.cpp), inside a namespace of its own. S is a span class: constructed from the job, with
+// forward, reverse, step and step2 (see SpansScalar).
+
+// Whole-pixel axis-aligned draws: m1 = m2 = 0 and m0, m3 each 1 or −1 (the unrotated copy, its
+// mirror images and the half turn). Each target pixel then takes exactly one picture pixel: along
+// x, picture column originLeft + (tx − X) when m0 = 1, originLeft + (X − 1 − tx) when m0 = −1
+// (the centre tx + 0.5 maps to X − tx − 0.5 picture units), and likewise along y; the same pixels as
+// the affine path, without its per-row arithmetic.
+template <class S>
+void unitRows(const Job& job) {
+  const SourceRegion& rg = job.region;
+  const bool flipX = job.place.m0 < 0, flipY = job.place.m3 < 0;
+  // |X|, |Y| < 2^33 here (x − pivotX·m0 with 32-bit x and pivotX), so every sum below fits.
+  const auto X = static_cast<std::int64_t>(job.place.X), Y = static_cast<std::int64_t>(job.place.Y);
+  // The first target column and row that the region covers.
+  const std::int64_t cx0 = flipX ? X + rg.originLeft - rg.right : X + rg.left - rg.originLeft;
+  const std::int64_t cy0 = flipY ? Y + rg.originTop - rg.bottom : Y + rg.top - rg.originTop;
+  const std::int64_t tx0 = std::max<std::int64_t>(cx0, 0);
+  const std::int64_t ty0 = std::max<std::int64_t>(cy0, 0);
+  const std::int64_t tx1 = std::min<std::int64_t>(cx0 + (rg.right - rg.left), job.target->width());
+  const std::int64_t ty1 = std::min<std::int64_t>(cy0 + (rg.bottom - rg.top), job.target->height());
+  if (tx0 >= tx1 || ty0 >= ty1) return;
+  // The picture column of target column tx0, and the picture row of target row ty0.
+  const std::int64_t u0 = flipX ? rg.originLeft + X - 1 - tx0 : rg.originLeft + tx0 - X;
+  const std::int64_t v0 = flipY ? rg.originTop + Y - 1 - ty0 : rg.originTop + ty0 - Y;
+  const int n = static_cast<int>(tx1 - tx0);
+  const S spans(job);
+  for (std::int64_t ty = ty0; ty < ty1; ++ty) {
+    const std::int64_t v = flipY ? v0 - (ty - ty0) : v0 + (ty - ty0);
+    std::uint32_t* d = job.target->row(static_cast<int>(ty)) + tx0;
+    const std::uint32_t* s = job.picture->row(static_cast<int>(v)) + u0;
+    if (flipX)
+      spans.reverse(d, s, n);
+    else
+      spans.forward(d, s, n);
+  }
+}
+
+// 32.32 fixed point, rounded to nearest (|v| < 2^30 here).
+PENDULUM_DRAW_INLINE std::int64_t toFixed(double v) {
+#if defined(__SSE2__) && defined(__x86_64__)
+  return _mm_cvtsd_si64(_mm_set_sd(v * kFixOne));  // rounds to nearest even
+#else
+  return std::llrint(v * kFixOne);
+#endif
+}
+
+// Narrows [lo, hi) towards the columns x where 0 <= base + x * step < limit. The bounds t0, t1 are
+// the exact ones −base / step and (limit − base) / step to a relative 2^-51; where they matter
+// (within the target, |t| < 2^16) that is far below 0.001, so columns floor(min − 0.001) to
+// floor(max + 1.001) − 1 hold every such column and at most one more on each side. The exact tests
+// follow.
+PENDULUM_DRAW_INLINE void narrowSpan(std::int64_t base, std::int64_t step, double invStep, std::int64_t limit,
+                                     double& lo, double& hi) {
+  if (step == 0) {
+    if (base < 0 || base >= limit) hi = lo;
+    return;
+  }
+  const double t0 = static_cast<double>(-base) * invStep;
+  const double t1 = static_cast<double>(limit - base) * invStep;
+  lo = std::max(lo, std::min(t0, t1) - 0.001);
+  hi = std::min(hi, std::max(t0, t1) + 1.001);
+}
+
+template <class S>
+void affineRows(const Job& job) {
+  const SourceRegion& rg = job.region;
+  const DrawPlacement& pl = job.place;
+  const double m0 = pl.m0, m1 = pl.m1, m2 = pl.m2, m3 = pl.m3;
+  const double det = m0 * m3 - m2 * m1;
+  if (det == 0.0 || !std::isfinite(det)) return;
+  const double ia = m3 / det, ib = -m2 / det, ic = -m1 / det, id = m0 / det;
+  if (!(std::max({std::abs(ia), std::abs(ib), std::abs(ic), std::abs(id)}) <= kMaxInverse)) return;
+
+  // u, v below are counted from the clipped region's top-left pixel.
+  const double du = static_cast<double>(rg.left - rg.originLeft);
+  const double dv = static_cast<double>(rg.top - rg.originTop);
+  const int cw = rg.right - rg.left, ch = rg.bottom - rg.top;
+
+  // Bounding box of the region on the target, one pixel wider on each side.
+  double bx0 = std::numeric_limits<double>::infinity(), by0 = bx0, bx1 = -bx0, by1 = -bx0;
+  for (int corner = 0; corner < 4; ++corner) {
+    const double u = du + ((corner & 1) ? cw : 0), v = dv + ((corner & 2) ? ch : 0);
+    const double x = pl.X + u * m0 + v * m2, y = pl.Y + u * m1 + v * m3;
+    bx0 = std::min(bx0, x), bx1 = std::max(bx1, x), by0 = std::min(by0, y), by1 = std::max(by1, y);
+  }
+  const double W = job.target->width(), H = job.target->height();
+  bx0 = std::max(std::floor(bx0) - 1.0, 0.0), bx1 = std::min(std::ceil(bx1) + 1.0, W);
+  by0 = std::max(std::floor(by0) - 1.0, 0.0), by1 = std::min(std::ceil(by1) + 1.0, H);
+  if (!(bx0 < bx1) || !(by0 < by1)) return;
+  const int ty0 = static_cast<int>(by0), ty1 = static_cast<int>(by1);
+
+  const std::int64_t A = toFixed(ia), C = toFixed(ic);
+  const double invA = A ? 1.0 / static_cast<double>(A) : 0.0, invC = C ? 1.0 / static_cast<double>(C) : 0.0;
+  const std::int64_t CW = static_cast<std::int64_t>(cw) << 32, CH = static_cast<std::int64_t>(ch) << 32;
+  const std::uint32_t* src = job.picture->row(rg.top) + rg.left;
+  const std::ptrdiff_t pitch = job.picture->width();
+  const double px0 = 0.5 - pl.X;
+  S spans(job);
+  spans.steps(A, C);
+
+  // Rows are handled a batch at a time: first every row's span (independent arithmetic that the
+  // processor overlaps from row to row), then the pixels.
+  struct Span {
+    std::int64_t u, v;
+    int ty, x0, n;
+  };
+  constexpr int kBatch = 64;
+  Span spanOf[kBatch];
+  for (int batch = ty0; batch < ty1; batch += kBatch) {
+    const int end = std::min(ty1, batch + kBatch);
+    int count = 0;
+    for (int ty = batch; ty < end; ++ty) {
+      const double py = (ty + 0.5) - pl.Y;
+      // u and v at the centre of target column 0 of this row. Along a row they change by at most
+      // 4096 × 32768 = 2^27, and the region is at most 2^24 wide, so a row starting beyond 2^30
+      // holds no pixel of it (and skipping it keeps the fixed-point values far from overflow).
+      const double ur = ia * px0 + ib * py - du, vr = ic * px0 + id * py - dv;
+      if (!(std::abs(ur) < kRowLimit) || !(std::abs(vr) < kRowLimit)) continue;
+      const std::int64_t U = toFixed(ur), V = toFixed(vr);
+      double lo = bx0, hi = bx1;
+      narrowSpan(U, A, invA, CW, lo, hi);
+      narrowSpan(V, C, invC, CH, lo, hi);
+      if (!(lo < hi)) continue;
+      // 0 <= lo < hi <= the target width: truncation is the floor.
+      int x0 = static_cast<int>(lo), x1 = static_cast<int>(hi);
+      auto inside = [&](int x) {
+        return static_cast<std::uint64_t>(U + x * A) < static_cast<std::uint64_t>(CW) &&
+               static_cast<std::uint64_t>(V + x * C) < static_cast<std::uint64_t>(CH);
+      };
+      while (x0 < x1 && !inside(x0)) ++x0;
+      while (x1 > x0 && !inside(x1 - 1)) --x1;
+      if (x0 == x1) continue;
+      spanOf[count++] = Span{U + x0 * A, V + x0 * C, ty, x0, x1 - x0};
+    }
+    for (int k = 0; k < count; ++k) {
+      const Span& sp = spanOf[k];
+      std::uint32_t* d = job.target->row(sp.ty) + sp.x0;
+      if (C == 0) {  // unrotated (mirrored or scaled): one picture row
+        const std::uint32_t* srow = src + (sp.v >> 32) * pitch;
+        if (A == kFixUnit)
+          spans.forward(d, srow + (sp.u >> 32), sp.n);
+        else if (A == -kFixUnit)
+          spans.reverse(d, srow + (sp.u >> 32), sp.n);
+        else
+          spans.step(d, srow, sp.u, A, sp.n);
+      } else {
+        spans.step2(d, src, pitch, sp.u, sp.v, A, C, sp.n);
+      }
+    }
+  }
+}
+
+// The row loop for a draw: unitRows or (general) affineRows, over S for the draw's pixel operation.
+template <template <bool, bool, bool> class S>
+RowsFn rowsFor(bool general, bool alpha, bool fade, bool add) {
+  static constexpr RowsFn table[2][8] = {
+      {&unitRows<S<false, false, false>>, &unitRows<S<false, false, true>>, &unitRows<S<false, true, false>>,
+       &unitRows<S<false, true, true>>, &unitRows<S<true, false, false>>, &unitRows<S<true, false, true>>,
+       &unitRows<S<true, true, false>>, &unitRows<S<true, true, true>>},
+      {&affineRows<S<false, false, false>>, &affineRows<S<false, false, true>>, &affineRows<S<false, true, false>>,
+       &affineRows<S<false, true, true>>, &affineRows<S<true, false, false>>, &affineRows<S<true, false, true>>,
+       &affineRows<S<true, true, false>>, &affineRows<S<true, true, true>>},
+  };
+  return table[general ? 1 : 0][(alpha ? 4 : 0) | (fade ? 2 : 0) | (add ? 1 : 0)];
+}

@@ -1,0 +1,310 @@
+// Every drawing path against a plain reference: random draws of many kinds, each through the
+// automatic choice and the affine path with every set of pixel loops this processor runs, compared
+// pixel for pixel with a per-pixel implementation of the rules in draw.h written out here.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/draw/draw.h"
+
+namespace pendulum {
+namespace {
+
+// The rules of draw.h one target pixel at a time: for each row the inverse mapping of the centre of
+// column 0 in double, in 32.32 fixed point rounded to nearest, stepped by the fixed-point inverse
+// matrix along the row; a pixel is painted when its position falls inside the clipped region, and
+// blended channel by channel with the formula written out.
+void plainDraw(Picture& target, const Picture& pic, const DrawParams& p) {
+  if (target.empty() || pic.empty() || p.transparency >= 256) return;
+  const SourceRegion rg = clipSource(pic, p.source);
+  const DrawPlacement pl = computePlacement(p);
+  if (rg.empty || !pl.valid) return;
+  const double m0 = pl.m0, m1 = pl.m1, m2 = pl.m2, m3 = pl.m3;
+  const double det = m0 * m3 - m2 * m1;
+  if (det == 0.0 || !std::isfinite(det)) return;
+  const double ia = m3 / det, ib = -m2 / det, ic = -m1 / det, id = m0 / det;
+  if (std::abs(ia) > 4096 || std::abs(ib) > 4096 || std::abs(ic) > 4096 || std::abs(id) > 4096) return;
+  const double one = 4294967296.0;
+  const double du = static_cast<double>(rg.left - rg.originLeft), dv = static_cast<double>(rg.top - rg.originTop);
+  const std::int64_t A = std::llrint(ia * one), C = std::llrint(ic * one);
+  const std::int64_t CW = static_cast<std::int64_t>(rg.right - rg.left) << 32;
+  const std::int64_t CH = static_cast<std::int64_t>(rg.bottom - rg.top) << 32;
+  const int t = std::max(0, p.transparency);
+  const bool add = p.addColour != 0xFFFFFFu;
+  const std::uint32_t addRgb[3] = {(p.addColour >> 16) & 255, (p.addColour >> 8) & 255, p.addColour & 255};
+  for (int ty = 0; ty < target.height(); ++ty) {
+    const double py = (ty + 0.5) - pl.Y;
+    const double ur = ia * (0.5 - pl.X) + ib * py - du, vr = ic * (0.5 - pl.X) + id * py - dv;
+    if (!(std::abs(ur) < 1073741824.0) || !(std::abs(vr) < 1073741824.0)) continue;
+    const std::int64_t U = std::llrint(ur * one), V = std::llrint(vr * one);
+    for (int tx = 0; tx < target.width(); ++tx) {
+      const std::int64_t u = U + tx * A, v = V + tx * C;
+      if (u < 0 || u >= CW || v < 0 || v >= CH) continue;
+      const std::uint32_t s = pic.at(rg.left + static_cast<int>(u >> 32), rg.top + static_cast<int>(v >> 32));
+      const std::uint32_t a = pic.hasAlpha() ? s >> 24 : 255;
+      if (a == 0) continue;
+      std::uint32_t rgb[3] = {(s >> 16) & 255, (s >> 8) & 255, s & 255};
+      if (add)
+        for (int i = 0; i < 3; ++i) rgb[i] = std::min<std::uint32_t>(255, rgb[i] + addRgb[i] * (a + 1) / 256);
+      std::uint32_t w = a + (a >= 128 ? 1 : 0);
+      w = w * static_cast<std::uint32_t>(256 - t) / 256;
+      if (w == 0) continue;
+      const std::uint32_t d = target.at(tx, ty);
+      const std::uint32_t src[4] = {255, rgb[0], rgb[1], rgb[2]};
+      std::uint32_t out = 0;
+      for (int i = 0; i < 4; ++i) {
+        const std::uint32_t dc = (d >> (24 - 8 * i)) & 255;
+        out |= ((src[i] * w + dc * (256 - w)) / 256) << (24 - 8 * i);
+      }
+      target.at(tx, ty) = out;
+    }
+  }
+}
+
+// The first few differing pixels, or empty.
+std::string firstDifferences(const Picture& got, const Picture& want) {
+  std::ostringstream out;
+  int shown = 0, total = 0;
+  for (int y = 0; y < got.height(); ++y)
+    for (int x = 0; x < got.width(); ++x)
+      if (got.at(x, y) != want.at(x, y)) {
+        if (shown++ < 6)
+          out << "(" << x << "," << y << ") got " << std::hex << got.at(x, y) << " want " << want.at(x, y) << std::dec
+              << "\n";
+        ++total;
+      }
+  if (total) out << total << " pixels differ\n";
+  return out.str();
+}
+
+std::string describe(const Picture& pic, const DrawParams& p, const Picture& target) {
+  std::ostringstream out;
+  out << "picture " << pic.width() << "x" << pic.height() << (pic.hasAlpha() ? " alpha" : "") << ", target "
+      << target.width() << "x" << target.height() << ", at " << p.x << "," << p.y << " pivot " << p.pivotX << ","
+      << p.pivotY << ", transparency " << p.transparency << ", colour " << std::hex << p.addColour << std::dec
+      << ", mirror " << p.mirrorH << "/" << p.mirrorV << ", angle " << p.angle << ", scale " << p.scaleX << ","
+      << p.scaleY;
+  if (p.source) out << ", source " << p.source[0] << "," << p.source[1] << "," << p.source[2] << "," << p.source[3];
+  return out.str();
+}
+
+// What a scenario varies; every draw also gets a random picture, target and position.
+struct Scenario {
+  const char* name;
+  int maxPictureSide;
+  int minTargetSide, maxTargetSide;
+  bool sourceRectangles;
+  bool fades;       // transparency 1..255, and some at or beyond the limits
+  bool colours;     // added colours
+  enum Geometry { Natural, Mirrored, Rotated, Scaled } geometry;
+  bool corner;      // drawn over the bottom-right corner of the target (the end of its pixels)
+};
+
+constexpr Scenario kScenarios[] = {
+    {"natural-size copies", 48, 8, 160, false, false, false, Scenario::Natural, false},
+    {"copies of source rectangles", 48, 8, 160, true, false, false, Scenario::Natural, false},
+    {"copies with transparency", 48, 8, 160, true, true, false, Scenario::Natural, false},
+    {"copies with added colour", 48, 8, 160, true, true, true, Scenario::Natural, false},
+    {"copies over the last pixels of the target", 40, 1, 64, true, true, true, Scenario::Natural, true},
+    {"mirrored copies and half turns", 48, 8, 160, true, true, true, Scenario::Mirrored, false},
+    {"rotated draws", 40, 8, 160, true, true, true, Scenario::Rotated, false},
+    {"rotated draws over the last pixels of the target", 40, 1, 64, true, true, true, Scenario::Rotated, true},
+    {"scaled and mirrored draws", 40, 8, 160, true, true, true, Scenario::Scaled, false},
+};
+
+class Generator {
+ public:
+  explicit Generator(std::uint32_t seed) : rng_(seed) {}
+
+  int range(int lo, int hi) { return lo + static_cast<int>(rng_() % static_cast<unsigned>(hi - lo + 1)); }
+  bool chance(int percent) { return range(0, 99) < percent; }
+  std::uint32_t bits() { return static_cast<std::uint32_t>(rng_()); }
+  double real(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng_); }
+
+  // Alpha 0, alpha 255 and partial alpha, alone and in runs, so that whole groups of pixels are
+  // invisible, opaque or mixed.
+  Picture picture(int maxSide) {
+    Picture p(range(1, maxSide), range(1, maxSide), chance(75));
+    std::uint32_t run = bits();
+    for (auto& v : p.pixels()) {
+      if (chance(15)) run = bits();
+      switch (range(0, 5)) {
+        case 0: v = bits() & 0x00FFFFFFu; break;
+        case 1: v = bits() | 0xFF000000u; break;
+        case 2: v = bits(); break;
+        default: v = run; break;
+      }
+    }
+    return p;
+  }
+
+  Picture target(const Scenario& s) {
+    Picture t(range(s.minTargetSide, s.maxTargetSide), range(s.minTargetSide, s.maxTargetSide / 2 + 1), chance(50));
+    for (auto& v : t.pixels()) v = bits();
+    return t;
+  }
+
+  DrawParams params(const Scenario& s, const Picture& pic, const Picture& target, std::int32_t* rect) {
+    DrawParams p;
+    if (s.corner) {
+      p.x = target.width() - range(-4, pic.width() + 4);
+      p.y = target.height() - range(-4, pic.height() + 4);
+      p.pivotX = range(-2, 2);  // the picture's corner near the target's last pixel
+      p.pivotY = range(-2, 2);
+      return finish(s, p, pic, rect);
+    }
+    p.x = range(-8, target.width() + 8);  // partly off the target now and then
+    p.y = range(-8, target.height() + 8);
+    p.pivotX = range(-4, pic.width() + 4);
+    p.pivotY = range(-4, pic.height() + 4);
+    return finish(s, p, pic, rect);
+  }
+
+ private:
+  // Source rectangle, transparency, colour and geometry.
+  DrawParams finish(const Scenario& s, DrawParams p, const Picture& pic, std::int32_t* rect) {
+    if (s.sourceRectangles && chance(60)) {
+      rect[0] = range(-6, pic.width() + 2);
+      rect[1] = range(-6, pic.height() + 2);
+      rect[2] = range(rect[0] - 2, pic.width() + 6);
+      rect[3] = range(rect[1] - 2, pic.height() + 6);
+      p.source = rect;
+    }
+    if (s.fades) {
+      switch (range(0, 5)) {
+        case 0:
+        case 1: p.transparency = range(1, 255); break;
+        case 2: p.transparency = chance(50) ? range(256, 400) : range(-300, -1); break;
+        default: break;
+      }
+    }
+    if (s.colours && chance(50)) p.addColour = chance(20) ? 0xFFFFFFu : bits() & 0xFFFFFFu;
+    switch (s.geometry) {
+      case Scenario::Natural:
+        p.angle = 512.0 * range(-2, 2);  // whole turns keep the picture upright
+        break;
+      case Scenario::Mirrored:
+        p.mirrorH = chance(50) ? 256.0 : 0.0;
+        p.mirrorV = chance(50) ? 1.0 : 0.0;
+        if (chance(25)) p.angle = 256.0;
+        if (chance(25)) p.scaleX = -1.0;
+        if (chance(25)) p.scaleY = -1.0;
+        break;
+      case Scenario::Rotated:
+        p.angle = chance(30) ? 64.0 * range(-8, 8) : real(-1024.0, 1024.0);
+        p.mirrorV = chance(30) ? 256.0 : 0.0;
+        if (chance(30)) p.scaleX = p.scaleY = real(0.3, 3.0);
+        break;
+      case Scenario::Scaled:
+        p.scaleX = chance(30) ? 0.5 * range(1, 6) : real(0.2, 4.0);
+        p.scaleY = chance(30) ? 1.0 : real(0.2, 4.0);
+        p.mirrorH = chance(40) ? 1.0 : 0.0;
+        p.mirrorV = chance(40) ? 1.0 : 0.0;
+        if (chance(30)) p.angle = 128.0 * range(0, 3);
+        break;
+    }
+    return p;
+  }
+
+  std::mt19937 rng_;
+};
+
+std::vector<DrawKernels> availableKernels() {
+  std::vector<DrawKernels> out;
+  for (DrawKernels k : {DrawKernels::Best, DrawKernels::Scalar, DrawKernels::Sse2, DrawKernels::Avx2})
+    if (drawKernelsAvailable(k)) out.push_back(k);
+  return out;
+}
+
+const char* kernelName(DrawKernels k) {
+  switch (k) {
+    case DrawKernels::Best: return "best";
+    case DrawKernels::Scalar: return "scalar";
+    case DrawKernels::Sse2: return "sse2";
+    case DrawKernels::Avx2: return "avx2";
+  }
+  return "?";
+}
+
+TEST(DrawAgainstPlainReference, EveryPathAndKernelSetGivesTheReferencePixels) {
+  const std::vector<DrawKernels> kernels = availableKernels();
+  ASSERT_GE(kernels.size(), 2u);  // Best and Scalar everywhere
+  std::uint32_t seed = 2024;
+  for (const Scenario& s : kScenarios) {
+    SCOPED_TRACE(s.name);
+    Generator gen(seed++);
+    int painted = 0;  // draws that changed at least one pixel
+    for (int round = 0; round < 400; ++round) {
+      const Picture pic = gen.picture(s.maxPictureSide);
+      const Picture before = gen.target(s);
+      std::int32_t rect[4];
+      const DrawParams p = gen.params(s, pic, before, rect);
+      Picture want = before;
+      plainDraw(want, pic, p);
+      painted += want != before;
+      for (DrawPath path : {DrawPath::Auto, DrawPath::General})
+        for (DrawKernels k : kernels) {
+          Picture got = before;
+          drawPicture(got, pic, p, path, k);
+          ASSERT_EQ(got, want) << "round " << round << ", " << (path == DrawPath::Auto ? "auto" : "affine")
+                               << " path, " << kernelName(k) << " kernels\n"
+                               << describe(pic, p, before) << "\n"
+                               << firstDifferences(got, want);
+        }
+    }
+    // A good share of the draws must paint something (many are meant to be clipped away or
+    // invisible), or the scenario tests little.
+    EXPECT_GT(painted, 120);
+  }
+}
+
+// The reference itself on hand-checked draws, so that the comparison above rests on known pixels.
+TEST(DrawAgainstPlainReference, ReferenceDrawsKnownPixels) {
+  Picture pic(2, 2, true);
+  pic.at(0, 0) = 0xFF102030u;  // opaque
+  pic.at(1, 0) = 0x80FF0000u;  // alpha 128: w = 129
+  pic.at(0, 1) = 0x00FFFFFFu;  // invisible
+  pic.at(1, 1) = 0xFF000000u;  // opaque black
+  const std::uint32_t bg = 0x00404040u;
+  DrawParams plain;
+  plain.x = 1, plain.y = 1;  // pixel (u, v) at (1 + u, 1 + v)
+  DrawParams mirrored = plain;
+  mirrored.x = 2;  // X = 2, m0 = -1: column u at 2 - u - 1, so columns 1, 0 at x 0, 1
+  mirrored.mirrorH = 1.0;
+  DrawParams faded = plain;
+  faded.transparency = 128;  // w × 128 >> 8: 256 -> 128, 129 -> 64
+  DrawParams tinted = plain;
+  tinted.addColour = 0x010203u;  // + c × (a + 1) >> 8: c at a = 255; 0, 1, 1 at a = 128
+  struct Case {
+    const char* name;
+    DrawParams p;
+    std::uint32_t want[3][3];  // rows 0..2, columns 0..2
+  };
+  // (0xFF0000, alpha 255) at w = 129 over 0x00404040, (s × 129 + d × 127) >> 8 per byte:
+  // alpha 32895 >> 8 = 0x80, red 41023 >> 8 = 0xA0, green and blue 8128 >> 8 = 0x1F.
+  const std::uint32_t half = 0x80A01F1Fu;
+  const Case cases[] = {
+      {"plain", plain, {{bg, bg, bg}, {bg, 0xFF102030u, half}, {bg, bg, 0xFF000000u}}},
+      {"mirrored", mirrored, {{bg, bg, bg}, {half, 0xFF102030u, bg}, {0xFF000000u, bg, bg}}},
+      // w = 128: alpha 32640 >> 8 = 0x7F; 0x10, 0x20, 0x30 with 0x40 -> 0x28, 0x30, 0x38; black -> 0x20.
+      // w = 64: alpha 16320 >> 8 = 0x3F, red 28608 >> 8 = 0x6F, green and blue 12288 >> 8 = 0x30.
+      {"faded", faded, {{bg, bg, bg}, {bg, 0x7F283038u, 0x3F6F3030u}, {bg, bg, 0x7F202020u}}},
+      // At alpha 128 the source becomes 0xFF0101: green and blue (129 + 8128) >> 8 = 0x20.
+      {"tinted", tinted, {{bg, bg, bg}, {bg, 0xFF112233u, 0x80A02020u}, {bg, bg, 0xFF010203u}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Picture target(3, 3, false, bg);
+    plainDraw(target, pic, c.p);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 3; ++x) EXPECT_EQ(target.at(x, y), c.want[y][x]) << std::hex << x << "," << y;
+  }
+}
+
+}  // namespace
+}  // namespace pendulum
