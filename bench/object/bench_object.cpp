@@ -1,24 +1,22 @@
 // One busy stage tick against the 16 ms tick of the game thread.
 //
-// The world is built the way a stage builds it, from a game folder written into a temporary folder:
-// ERI pictures made by our encoder, sprite files, motion scripts and the eight object files, read
-// through the image, sprite and motion tables and the object managers. The map is 150 lines of ten
-// 48-pixel chips (1,500 MO objects: walls along both sides that block and absorb, decoration tiles
-// in between that take part in no contact). On screen: 300 enemies (EC) that drift and, every 91
-// ticks, aim at the player and fire a spread of three bullets with a muzzle-flash effect; up to
-// 1,000 enemy bullets (EB) flying straight; the player (SC) sweeping left and right and firing
-// five shots a tick (up to 100 SB), shots that damage the enemies (their hit blocks run) and leave
-// a spark (EF) when they end; 50 items (IT) bobbing in place. The camera stays in the middle of the
-// map, with the player in the lower part of the play field.
+// The stage is a real stage scene (scene 1101) of the application, read from a game folder written
+// into a temporary folder: its setting file, its map, ERI pictures made by our encoder (with the
+// side panel and its digit strips), sprite files, motion scripts and the eight object files. The
+// map is 150 lines of ten 48-pixel chips (1,500 MO objects: walls along both sides that block and
+// absorb, decoration tiles in between that take part in no contact). Once the stage's opening has
+// given the player control, the bench adds 300 enemies (EC) that drift and, every 91 ticks, aim at
+// the player and fire a spread of three bullets with a muzzle-flash effect, and 50 items (IT)
+// bobbing in place; up to 1,000 enemy bullets (EB) fly straight; the player (SC) sweeps left and
+// right at its height and fires five shots a tick (SB) that damage the enemies (their hit blocks
+// run) and leave a spark (EF) when they end.
 //
-// Each tick runs a stage's order: UpdateVisibility of the eight managers, UpdateAll, the player
-// status tick, the contact pass (BeginContacts, the thirteen category pairs, EndTicks),
-// KillDefeated and Reap; then the frame: clear, the background window, DrawAll of the
-// eight managers into the scene's draw queue, the side panel, and the flush into a 640 x 480
-// picture through the image table. Update and draw are timed separately in processor time of this
-// thread (wall-clock time beside it); the program ends by printing both per tick, their ratio to
-// the 16 ms tick, and whether the update (with the contact pass) stays under 0.8 ms, which is 20
-// times faster than real time.
+// Each tick is one update of the scene manager (the stage's whole update: objects, player status,
+// input, controller, contact pass, the stage's own steps) and one frame (clear, the background
+// window, the objects, the side panel, the flush into the 640 x 480 back buffer). Update and draw
+// are timed separately in processor time of this thread (wall-clock time beside it); the program
+// ends by printing both per tick, their ratio to the 16 ms tick, whether the update stays under
+// 0.8 ms and whether the whole tick is at least 20 times faster than real time.
 //
 // A second benchmark runs the crowded stage: the same kind of world with 1,200 enemies packed
 // closer, up to 7,000 enemy bullets and 200 items, over 10,000 live objects in all; its lines come
@@ -40,6 +38,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_app.h"
 #include "media/eri.h"
 #include "media/eri_encoder.h"
 #include "world/motion_table.h"
@@ -47,6 +46,10 @@
 #include "platform/dialog.h"
 #include "platform/draw/picture.h"
 #include "platform/game_folder.h"
+#include "platform/headless_presenter.h"
+#include "platform/input/headless_input.h"
+#include "stage/map_data.h"
+#include "stage/stage_scene.h"
 #include "resource/draw_queue.h"
 #include "resource/image_table.h"
 #include "world/world.h"
@@ -70,6 +73,7 @@ constexpr std::array<ObjectCategory, 8> kPostOrder{EC, EB, EA, SC, SB, MO, IT, E
 constexpr std::array<ObjectCategory, 8> kDrawOrder{EC, EB, SC, SB, MO, IT, EF, EA};
 
 constexpr std::int32_t kMapLines = 150;
+constexpr std::int32_t kStartY = 240 + 48 * 120;  // the player's line, 30 lines above the bottom
 constexpr double kTickUs = 16000.0;
 constexpr double kUpdateTargetUs = 800.0;
 
@@ -179,17 +183,54 @@ GameFiles makeGameFiles(const StageConfig& config) {
     return 0xFF000000u | (static_cast<std::uint32_t>(20 + y / 24) << 16) | (40u + n) << 8 |
            static_cast<std::uint32_t>(60 + x / 8);
   });
-  g.binaries["Image/panel.eri"] = eriFile(160, 480, false, [](int x, int y) {
+  g.binaries["Image/panel.eri"] = eriFile(300, 480, false, [](int x, int y) {
     return 0xFF202030u + ((x / 16 + y / 16) % 2 ? 0x101010u : 0u);
   });
-  t["Image/DefineImage.txt"] =
-      "#setimagemax:8;\n"
-      "#setimage:Image\\enemies.eri;\n#setimage:Image\\bullets.eri;\n#setimage:Image\\chips.eri;\n"
-      "#setimage:Image\\player.eri;\n#setimage:Image\\effects.eri;\n#setimage:Image\\items.eri;\n"
-      "#setimage:Image\\back.eri;\n#setimage:Image\\panel.eri;\n";
-  t["DataA/ImageLoad.txt"] =
-      "#loadimage:0;\n#loadimage:1;\n#loadimage:2;\n#loadimage:3;\n#loadimage:4;\n#loadimage:5;\n#loadimage:6;\n"
-      "#loadimage:7;\n";
+  // Digit strips of the side panel and the tally: glyph i is i + 1 bars of its cell.
+  auto digits = [](std::uint32_t cell, std::uint32_t count, std::uint32_t width, std::uint32_t height) {
+    return eriFile(width, height, true, [=](int x, int y) -> std::uint32_t {
+      const std::uint32_t i = static_cast<std::uint32_t>(x) / cell, lx = static_cast<std::uint32_t>(x) % cell;
+      return i < count && y > 1 && lx < cell - 1 && lx * 11 < (i + 1) * cell ? 0xFFF0F0F0u : 0;
+    });
+  };
+  g.binaries["Image/digits_small.eri"] = digits(12, 12, 156, 13);
+  g.binaries["Image/digits_tiny.eri"] = digits(6, 13, 78, 11);
+  g.binaries["Image/digits_large.eri"] = digits(20, 12, 240, 29);
+  g.binaries["Image/loading.eri"] = eriFile(8, 8, false, [](int, int) { return 0xFF000000u; });
+  // Image numbers: the stage's own (1, 2 digits, 4 the loading screen, 19 the panel of character
+  // 0, 251 and 253 the tally digits) and the bench's pictures from 10 on.
+  const std::map<int, std::string> images{
+      {1, "digits_small"}, {2, "digits_tiny"},  {4, "loading"},  {10, "enemies"}, {11, "bullets"},
+      {12, "chips"},       {13, "player"},      {14, "effects"}, {15, "items"},   {16, "back"},
+      {19, "panel"},       {251, "digits_large"}, {253, "digits_small"}};
+  std::string define = "#setimagemax:254;\n", load;
+  for (int i = 0; i < 254; ++i) {
+    const auto it = images.find(i);
+    define += "#setimage:Image\\" + (it == images.end() ? std::string("none") : it->second) + ".eri;\n";
+    if (it != images.end() && i != 4) load += "#loadimage:" + std::to_string(i) + ";\n";
+  }
+  t["Image/DefineImage.txt"] = define;
+  t["DataA/ImageLoad.txt"] = load;
+  t["Sound/DefineSound.txt"] = "#setsoundmax:0;\n";
+  t["DataA/SoundLoad.txt"] = "";
+  t["DataE/sbwpassign.txt"] = "#rewritestartscene:1101;\n";
+
+  // The stage: its files, the map of walls in columns 0, 1, 8 and 9 and decoration between (chips
+  // drawn with sprite 2 on the channel of their type), the player's start at the bottom.
+  std::string setting = "#setmapdata:DataA\\map.map;\n#setimageload:DataA\\ImageLoad.txt;\n"
+                        "#setsoundload:DataA\\SoundLoad.txt;\n#setbgimageid:16;\n#setmcspriteid:2;\n"
+                        "#setstartpoint:250," + std::to_string(kStartY) + ";\n#setnextscene:1102;\n";
+  for (const char* c : {"SC", "SB", "EC", "EB", "MO", "IT", "EF", "EA"}) {
+    std::string lower = c;
+    for (char& ch : lower) ch = static_cast<char>(ch - 'A' + 'a');
+    setting += "#setobjm_" + lower + ":Object\\Obj_" + c + ".txt;\n";
+  }
+  t["DataA/01_StageSetting.txt"] = setting;
+  std::vector<std::int32_t> cells;
+  for (std::int32_t line = 0; line < kMapLines; ++line)
+    for (std::int32_t column = 0; column < 10; ++column)
+      cells.push_back(column < 2 || column > 7 ? 1 : 2 + (line + column) % 6);
+  g.binaries["DataA/map.map"] = encodeMapFile(kMapLines, cells);
 
   // Sprites: 0 enemy, 1 round bullet, 2 map chips (channel = chip), 3 player, 4 player shot,
   // 5 effect, 6 item, 7 needle bullet.
@@ -198,17 +239,17 @@ GameFiles makeGameFiles(const StageConfig& config) {
       "#setsprite:Sprite\\enemy.txt;\n#setsprite:Sprite\\bullet.txt;\n#setsprite:Sprite\\chips.txt;\n"
       "#setsprite:Sprite\\player.txt;\n#setsprite:Sprite\\shot.txt;\n#setsprite:Sprite\\effect.txt;\n"
       "#setsprite:Sprite\\item.txt;\n#setsprite:Sprite\\needle.txt;\n";
-  t["Sprite/enemy.txt"] = "#setplaneid:0;\n#setrectnum:4;\n#getrect:4,32,32,0,0,16,16;\n#setchnlnum:1;\n#setchannel:4,8,0,1,2,3;\n";
-  t["Sprite/bullet.txt"] = "#setplaneid:1;\n#setrectnum:4;\n#getrect:4,16,16,0,0,8,8;\n#setchnlnum:1;\n#setchannel:2,3,0,1;\n";
+  t["Sprite/enemy.txt"] = "#setplaneid:10;\n#setrectnum:4;\n#getrect:4,32,32,0,0,16,16;\n#setchnlnum:1;\n#setchannel:4,8,0,1,2,3;\n";
+  t["Sprite/bullet.txt"] = "#setplaneid:11;\n#setrectnum:4;\n#getrect:4,16,16,0,0,8,8;\n#setchnlnum:1;\n#setchannel:2,3,0,1;\n";
   t["Sprite/chips.txt"] =
-      "#setplaneid:2;\n#setrectnum:8;\n#getrect:8,48,48,0,0,24,24;\n#setchnlnum:8;\n"
+      "#setplaneid:12;\n#setrectnum:8;\n#getrect:8,48,48,0,0,24,24;\n#setchnlnum:8;\n"
       "#setchannel:1,1,0;\n#setchannel:1,1,1;\n#setchannel:1,1,2;\n#setchannel:1,1,3;\n"
       "#setchannel:1,1,4;\n#setchannel:1,1,5;\n#setchannel:2,10,6,7;\n#setchannel:2,10,7,6;\n";
-  t["Sprite/player.txt"] = "#setplaneid:3;\n#setrectnum:2;\n#getrect:2,32,48,0,0,16,24;\n#setchnlnum:1;\n#setchannel:2,4,0,1;\n";
-  t["Sprite/shot.txt"] = "#setplaneid:3;\n#setrectnum:2;\n#getrect:2,8,24,64,0,4,12;\n#setchnlnum:1;\n#setchannel:2,2,0,1;\n";
-  t["Sprite/effect.txt"] = "#setplaneid:4;\n#setrectnum:4;\n#getrect:4,32,32,0,0,16,16;\n#setchnlnum:1;\n#setchannel:4,3,0,1,2,3;\n";
-  t["Sprite/item.txt"] = "#setplaneid:5;\n#setrectnum:4;\n#getrect:4,16,16,0,0,8,8;\n#setchnlnum:1;\n#setchannel:4,6,0,1,2,3;\n";
-  t["Sprite/needle.txt"] = "#setplaneid:1;\n#setrectnum:4;\n#getrect:4,8,16,0,16,4,8;\n#setchnlnum:1;\n#setchannel:4,3,0,1,2,3;\n";
+  t["Sprite/player.txt"] = "#setplaneid:13;\n#setrectnum:2;\n#getrect:2,32,48,0,0,16,24;\n#setchnlnum:1;\n#setchannel:2,4,0,1;\n";
+  t["Sprite/shot.txt"] = "#setplaneid:13;\n#setrectnum:2;\n#getrect:2,8,24,64,0,4,12;\n#setchnlnum:1;\n#setchannel:2,2,0,1;\n";
+  t["Sprite/effect.txt"] = "#setplaneid:14;\n#setrectnum:4;\n#getrect:4,32,32,0,0,16,16;\n#setchnlnum:1;\n#setchannel:4,3,0,1,2,3;\n";
+  t["Sprite/item.txt"] = "#setplaneid:15;\n#setrectnum:4;\n#getrect:4,16,16,0,0,8,8;\n#setchnlnum:1;\n#setchannel:4,6,0,1,2,3;\n";
+  t["Sprite/needle.txt"] = "#setplaneid:11;\n#setrectnum:4;\n#getrect:4,8,16,0,16,4,8;\n#setchnlnum:1;\n#setchannel:4,3,0,1,2,3;\n";
 
   // Motions: 0 enemy, 1 bullet, 2 player, 3 player shot, 4 item.
   t["Motion/DefineMotion.txt"] =
@@ -269,6 +310,7 @@ GameFiles makeGameFiles(const StageConfig& config) {
       "#setregister:0,0;\n"
       "#mltregister:3,-1;\n"
       "#setvelocityxur:3;\n"
+      "#setvelocityy:0;\n"
       "#createsb:16,0,0,2560,0;\n"
       "#createsb:12,-24,0,2560,-6;\n"
       "#createsb:12,24,0,2560,6;\n"
@@ -355,6 +397,17 @@ GameFiles makeGameFiles(const StageConfig& config) {
 
 // ---- The stage ----
 
+// The stage scene of the bench, counting the draw requests each frame queues.
+class CountingStage : public StageScene {
+ public:
+  using StageScene::StageScene;
+  void drawDisplay() override {
+    StageScene::drawDisplay();
+    requests = world.drawQueue.size();  // the display is the last to queue before the flush
+  }
+  std::size_t requests = 0;
+};
+
 class BusyStage {
  public:
   explicit BusyStage(const StageConfig& config) {
@@ -367,81 +420,55 @@ class BusyStage {
     setGameFolder(folder_.get());
     setDialogSink(&dialogs_);
 
-    context_.images.loadDefinitions("Image\\DefineImage.txt");
-    context_.images.loadListNow("DataA\\ImageLoad.txt");
-    context_.sprites.loadSpriteDefinitions("Sprite\\DefineSprite.txt");
-    context_.motions.loadMotionDefinitions("Motion\\DefineMotion.txt");
-    status_.newGame();
-
-    // The stage's loading order and category words.
-    const std::pair<ObjectCategory, const char*> objectFiles[] = {
-        {EC, "Object\\Obj_EC.txt"}, {EB, "Object\\Obj_EB.txt"}, {SC, "Object\\Obj_SC.txt"},
-        {SB, "Object\\Obj_SB.txt"}, {MO, "Object\\Obj_MO.txt"}, {EF, "Object\\Obj_EF.txt"},
-        {IT, "Object\\Obj_IT.txt"}, {EA, "Object\\Obj_EA.txt"}};
-    for (const auto& [c, path] : objectFiles) {
-      CObjectManager& m = manager(c);
-      m.categoryWord = stageCategoryWord(c);
-      m.readObjectFile(path);
+    // The application as the game starts it, with the bench's stage class for the stage numbers.
+    app_ = std::make_unique<GameApp>(clock_, presenter_, &devices_);
+    if (app_->initialize() != 0) return;
+    SceneManager& scenes = app_->scenes();
+    scenes.catalogue().registerFactory(SceneClass::Stage, [](const CatalogueEntry& e, GameContext& game) {
+      return std::make_unique<CountingStage>(game, e.files.at(0));
+    });
+    scenes.pushNext(app_->startScene());
+    scenes.createNext();
+    // The loading screen, then the stage's opening up to the tick the player takes control.
+    for (int i = 0; i < 1000 && (stage() == nullptr || !stage()->controlEnabled); ++i) {
+      update();
+      draw();
     }
-    world_.drawQueue.setTarget(&backBuffer_);
-
-    // The map, as the map loader places it: walls in columns 0, 1, 8 and 9, decoration between.
-    world_.camera.configure(600, 960, 480, 480, 600, (kMapLines + 10) * 48);
-    for (std::int32_t line = 0; line < kMapLines; ++line)
-      for (std::int32_t column = 0; column < 10; ++column) {
-        const std::int32_t type = column < 2 || column > 7 ? 1 : 2 + (line + column) % 6;
-        const std::int32_t i = manager(MO).CreateObject(type, 84 + 48 * column, 264 + 48 * line, 0, 0);
-        if (i < 0) continue;
-        manager(MO).object(i)->spriteNumber = 2;
-        manager(MO).object(i)->channel = static_cast<std::int16_t>(type);
-      }
-    const std::int32_t cy = world_.camera.centerY >> 8;
-    const std::int32_t p = manager(SC).CreateObject(0, 250, cy + 200, 128, 0);
-    player_ = manager(SC).object(p);
-    if (player_ != nullptr) player_->life = 5000;
-    status_.playerObject = player_;
+    if (stage() == nullptr) return;
+    const std::int32_t cy = stage()->world.camera.centerY >> 8;
     for (std::int32_t k = 0; k < config.enemies; ++k)
       manager(EC).CreateObject(1, 170 + config.spacingX * (k % config.columns),
                                cy - 300 + config.spacingY * (k / config.columns), 0, 0);
     for (std::int32_t k = 0; k < config.items; ++k)
       manager(IT).CreateObject(10, 170 + config.itemSpacingX * (k % config.itemColumns),
                                cy + 60 + 12 * (k / config.itemColumns), 0, 0);
-    backgroundRect_ = {0, 0, 480, 479};
-    panelRect_ = {0, 0, 160, 479};
   }
 
   ~BusyStage() {
+    app_.reset();
     setGameFolder(nullptr);
     setDialogSink(nullptr);
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
 
-  // The object part of a stage update.
+  // The running stage, or null.
+  CountingStage* stage() { return app_ ? dynamic_cast<CountingStage*>(app_->scenes().current()) : nullptr; }
+
+  // One update of the scenes, as the game thread runs it.
   void update() {
-    for (ObjectCategory c : kVisibilityOrder) manager(c).UpdateVisibility();
-    for (ObjectCategory c : kMoveOrder) manager(c).UpdateAll();
-    status_.tick(world_, false);
-    contactPass(world_);
-    for (ObjectCategory c : kPostOrder) manager(c).KillDefeated();
-    for (ObjectCategory c : kPostOrder) manager(c).Reap();
+    app_->scenes().removeFinished();
+    app_->scenes().update();
   }
 
-  // One frame of the stage: returns the number of draw requests flushed.
+  // One frame: clear the back buffer, draw the scenes; returns the number of draw requests flushed.
   std::size_t draw() {
-    fillPicture(backBuffer_, 0);
-    const std::int32_t k = (kMapLines + 10) / 10;
-    backgroundRect_[1] = (world_.camera.centerY >> 8) / k;
-    backgroundRect_[3] = backgroundRect_[1] + 479;
-    world_.drawQueue.add(6, 0, 0, 0, 0, 0, backgroundRect_.data(), 0, 0xFFFFFF, 0.0, 0.0, 0.0, 1.0, 1.0);
-    for (ObjectCategory c : kDrawOrder) manager(c).DrawAll();
-    world_.drawQueue.add(7, 255, 480, 0, 0, 0, panelRect_.data(), 0, 0xFFFFFF, 0.0, 0.0, 0.0, 1.0, 1.0);
-    const std::size_t n = world_.drawQueue.size();
-    world_.drawQueue.flush();
-    return n;
+    app_->backBuffer().clear();
+    app_->scenes().draw();
+    return stage() != nullptr ? stage()->requests : 0;
   }
 
-  CObjectManager& manager(ObjectCategory c) { return world_.objectManager(c); }
+  CObjectManager& manager(ObjectCategory c) { return stage()->world.objectManager(c); }
   std::int32_t live(ObjectCategory c) {
     std::int32_t n = 0;
     for (const CGameObject& o : manager(c)) n += o.inUse && o.alive;
@@ -473,31 +500,34 @@ class BusyStage {
   fs::path dir_;
   std::unique_ptr<GameFolder> folder_;
   RecordingDialogSink dialogs_{true};
-  WorldContext context_;
-  PlayerStatus& status_ = context_.player;
-  World world_{context_};
-  Picture backBuffer_{640, 480, false, 0};
-  CGameObject* player_ = nullptr;
-  std::array<std::int32_t, 4> backgroundRect_{};
-  std::array<std::int32_t, 4> panelRect_{};
+  VirtualClock clock_;
+  HeadlessPresenter presenter_;
+  device::HeadlessInputDevices devices_;
+  std::unique_ptr<GameApp> app_;
 };
 
 // A stage, built once and run to its steady state (full bullet and shot pools) before anything is
-// measured; null, with the reason, when the world did not come out as intended.
+// measured; null, with the reason, when the world did not come out as intended. One stage exists
+// at a time (the input manager starts once per process), and it goes before the program ends.
 struct StageSlot {
   std::unique_ptr<BusyStage> stage;
   std::string why;
-  bool built = false;
+  const StageConfig* config = nullptr;
 };
+StageSlot g_slot;
 
 BusyStage* builtStage(StageSlot& slot, const StageConfig& config,
                       const std::function<std::string(BusyStage&)>& check, std::string& error) {
-  if (!slot.built) {
-    slot.built = true;
+  if (slot.config != &config) {
+    slot.stage.reset();
+    slot.config = &config;
+    slot.why.clear();
     slot.stage = std::make_unique<BusyStage>(config);
     BusyStage* stage = slot.stage.get();
     if (!stage->dialogs().empty()) {
       slot.why = "the game folder raised a dialog: " + stage->dialogs().front().text;
+    } else if (stage->stage() == nullptr || !stage->stage()->controlEnabled) {
+      slot.why = "the stage did not start";
     } else if (stage->live(SC) != 1) {
       slot.why = "no player";
     } else {
@@ -527,16 +557,16 @@ std::int32_t liveObjects(BusyStage& stage) {
 }
 
 BusyStage* busyStage(std::string& error) {
-  static StageSlot slot;
   return builtStage(
-      slot, kBusy,
+      g_slot, kBusy,
       [](BusyStage& stage) -> std::string {
         const std::int32_t ec = stage.live(EC), eb = stage.live(EB), sb = stage.live(SB), mo = stage.live(MO),
                            it = stage.live(IT), sc = stage.live(SC), ef = stage.live(EF);
         // Every enemy and nearly every bullet on screen: a bullet left behind off screen would stand
         // still and fill the pool without costing anything.
         const std::int32_t ecNear = stage.nearby(EC), ebNear = stage.nearby(EB);
-        if (ec != 300 || ecNear != 300 || mo != 1500 || sc != 1 || it != 50 || eb < 950 || ebNear < 950 || sb < 80 ||
+        // The stage's opening adds an enemy of its own to the 300.
+        if (ec != 301 || ecNear < 300 || mo != 1500 || sc != 1 || it != 50 || eb < 950 || ebNear < 950 || sb < 30 ||
             ef < 20)
           return "not the intended world after 600 ticks: " + census(stage);
         return "";
@@ -546,9 +576,8 @@ BusyStage* busyStage(std::string& error) {
 
 // The crowded stage: the busy stage's kind of world with over 10,000 live objects.
 BusyStage* crowdedStage(std::string& error) {
-  static StageSlot slot;
   return builtStage(
-      slot, kCrowded,
+      g_slot, kCrowded,
       [](BusyStage& stage) -> std::string {
         if (liveObjects(stage) < kCrowdedLiveTarget || stage.nearby(EC) != kCrowded.enemies ||
             stage.live(IT) != kCrowded.items || stage.nearby(EB) < kCrowded.bulletPool * 95 / 100)
@@ -663,6 +692,7 @@ int main(int argc, char** argv) {
   TickReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  g_slot.stage.reset();
 
   std::printf("\nload average before / after: %s / %s\n", loadBefore.c_str(), loadAverage().c_str());
   const Times* busy = reporter.find("BM_BusyStageTick");
@@ -684,8 +714,9 @@ int main(int argc, char** argv) {
                 t.update, t.updateWall, 100.0 * t.update / kTickUs, kTickUs / t.update, under ? "under" : "NOT under");
     std::printf("  draw and flush:           %7.1f us processor time (wall %7.1f us) = %5.2f%% of the 16 ms tick\n",
                 t.draw, t.drawWall, 100.0 * t.draw / kTickUs);
-    std::printf("  whole tick:               %7.1f us processor time = %5.2f%% of the 16 ms tick, %5.1f x real time\n",
-                tick, 100.0 * tick / kTickUs, kTickUs / tick);
+    std::printf("  whole tick:               %7.1f us processor time = %5.2f%% of the 16 ms tick, %5.1f x real time: "
+                "%s 20 x\n",
+                tick, 100.0 * tick / kTickUs, kTickUs / tick, kTickUs / tick >= 20.0 ? "at least" : "NOT yet");
     std::printf("(the repetition with the fastest update)\n");
   }
   if (crowded) {
