@@ -21,6 +21,7 @@ inline void writeMenuGame(TempGameFolder& g) {
     g.writeText(std::string("DataD\\") + name + "_ImageLoad.txt", "");
     g.writeText(std::string("DataD\\") + name + "_SoundLoad.txt", "");
   }
+  g.makeDir("DataE");  // where the user key file is saved
   writeEventSetting(g, "DataC\\LectDef.txt", "Object\\None.txt");
   g.writeText("DataC\\LectScr.txt", "#waittime:5;\r\n#endscript:;\r\n");
   StageGame stage;
