@@ -3,6 +3,7 @@
 #include "event/lecture_scene.h"
 #include "event/scene_file_scene.h"
 #include "input/joystick_manager.h"
+#include "menu/ending_scene.h"
 #include "menu/key_assign_scene.h"
 #include "menu/pause_scene.h"
 #include "menu/title_scene.h"
@@ -40,6 +41,11 @@ void registerSceneClasses(SceneCatalogue& catalogue) {
   catalogue.registerFactory(SceneClass::KeyAssign, [](const CatalogueEntry& e, GameContext& game) -> std::unique_ptr<Scene> {
     if (e.files.size() < 2) return nullptr;
     return std::make_unique<KeyAssignScene>(game, e.files[0], e.files[1]);
+  });
+  // The ending lists its object file, image list and sound list.
+  catalogue.registerFactory(SceneClass::ExpEnd, [](const CatalogueEntry& e, GameContext& game) -> std::unique_ptr<Scene> {
+    if (e.files.size() < 3) return nullptr;
+    return std::make_unique<ExpEndScene>(game, e.files[0], e.files[1], e.files[2]);
   });
   catalogue.registerFactory(SceneClass::Pause, [](const CatalogueEntry& e, GameContext& game) -> std::unique_ptr<Scene> {
     if (e.files.empty()) return nullptr;
