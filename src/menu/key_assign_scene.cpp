@@ -1,7 +1,6 @@
 #include "menu/key_assign_scene.h"
 
 #include "input/input_mapper.h"
-#include "menu/pause_scene.h"
 #include "scene/game_context.h"
 #include "util/arith.h"
 #include "world/game_object.h"

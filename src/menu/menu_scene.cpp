@@ -1,9 +1,21 @@
 #include "menu/menu_scene.h"
 
+#include "resource/draw_queue.h"
 #include "scene/game_context.h"
 #include "world/object_manager.h"
 
 namespace pendulum {
+
+void queueNumber(DrawQueue& queue, std::int32_t picture, const std::array<std::array<std::int32_t, 4>, 10>& digits,
+                 std::int32_t value, std::int32_t rightX, std::int32_t y) {
+  std::int32_t v = value < 0 ? 0 : value;
+  std::int32_t x = rightX;
+  do {
+    queue.addPlain(picture, 256u, x, y, digits[static_cast<std::size_t>(v % 10)].data());
+    v /= 10;
+    x -= 18;
+  } while (v > 0);
+}
 
 MenuScene::MenuScene(GameContext& game, std::string objectFile) : Scene(game), objectFile_(std::move(objectFile)) {
   tickCounter = 0;

@@ -3,6 +3,7 @@
 // pool (owned by the screen, filled from its object file) holds the entries, cursors and fades,
 // the object tick is split around the screen's input step, and drawing queues the background,
 // the objects, flushes, then clears the sound table's started flags.
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -13,6 +14,18 @@ namespace pendulum {
 
 class CGameObject;
 class CObjectManager;
+class DrawQueue;
+
+// The entries reached from a menu entry by right, down, left and up.
+struct MenuTargets {
+  std::int32_t right = 0, down = 0, left = 0, up = 0;
+};
+
+// Queues `value` right-aligned with its last digit at (rightX, y), each further digit 18 pixels to
+// the left, cut out of `picture` by `digits`; values below 0 are shown as 0.
+// The key is 256.
+void queueNumber(DrawQueue& queue, std::int32_t picture, const std::array<std::array<std::int32_t, 4>, 10>& digits,
+                 std::int32_t value, std::int32_t rightX, std::int32_t y);
 
 class MenuScene : public Scene {
  public:

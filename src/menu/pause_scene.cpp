@@ -1,6 +1,5 @@
 #include "menu/pause_scene.h"
 
-#include "resource/draw_queue.h"
 #include "scene/game_context.h"
 #include "util/arith.h"
 
@@ -9,19 +8,7 @@ namespace pendulum {
 namespace {
 // Entry 0: right 1, down 0, left 0, up 0; entry 1: right 1, down 1, left 0, up 1.
 constexpr std::array<MenuTargets, 2> kPanelEntries{{{1, 0, 0, 0}, {1, 1, 0, 1}}};
-constexpr std::uint32_t kNumberKey = 256;
 }  // namespace
-
-void queueNumber(DrawQueue& queue, std::int32_t picture, const std::array<std::array<std::int32_t, 4>, 10>& digits,
-                 std::int32_t value, std::int32_t rightX, std::int32_t y) {
-  std::int32_t v = value < 0 ? 0 : value;
-  std::int32_t x = rightX;
-  do {
-    queue.addPlain(picture, kNumberKey, x, y, digits[static_cast<std::size_t>(v % 10)].data());
-    v /= 10;
-    x -= 18;
-  } while (v > 0);
-}
 
 PanelMenuScene::PanelMenuScene(GameContext& game, std::string objectFile, std::int32_t firstSelection)
     : MenuScene(game, std::move(objectFile)), selection(firstSelection) {}

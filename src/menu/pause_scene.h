@@ -9,7 +9,6 @@
 #include <string>
 
 #include "menu/menu_scene.h"
-#include "menu/title_scene.h"
 
 namespace pendulum {
 
@@ -78,10 +77,5 @@ class ContinueScene : public PanelMenuScene {
  private:
   std::array<std::array<std::int32_t, 4>, 10> digits_{};
 };
-
-// Queues `value` right-aligned with its last digit at (rightX, y), each further digit 18 pixels to
-// the left, cut out of `picture` by `digits`; values below 0 are shown as 0.
-void queueNumber(DrawQueue& queue, std::int32_t picture, const std::array<std::array<std::int32_t, 4>, 10>& digits,
-                 std::int32_t value, std::int32_t rightX, std::int32_t y);
 
 }  // namespace pendulum

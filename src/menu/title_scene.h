@@ -12,11 +12,6 @@
 
 namespace pendulum {
 
-// The entries reached from an entry by right, down, left and up.
-struct MenuTargets {
-  std::int32_t right = 0, down = 0, left = 0, up = 0;
-};
-
 class TitleScene : public MenuScene {
  public:
   static constexpr int kEntries = 5;
