@@ -63,6 +63,22 @@ TEST(KeyAssign, AReleasedButtonIsAssignedAndTheFunctionThatHadItTakesTheOldOne) 
   }
 }
 
+TEST(KeyAssign, ItStartsANewGameAndClearsTheMotionBuffer) {
+  EventRig rig;
+  testing::writeMenuGame(rig.game);
+  rig.beforeScene = [](GameApp& app) {
+    app.context().player.score = 4321;
+    app.context().player.continues = 0;
+    app.context().subWeapons.motionBuffer()[7] = 99;
+  };
+  rig.start(9001, "");
+  rig.frame();
+  ASSERT_NE(dynamic_cast<KeyAssignScene*>(rig.scenes().current()), nullptr);
+  EXPECT_EQ(rig.app().context().player.score, 0);
+  EXPECT_EQ(rig.app().context().player.continues, 3);
+  EXPECT_EQ(rig.app().context().subWeapons.motionBuffer()[7], 0);
+}
+
 TEST(KeyAssign, ResetRestoresEveryByteKeyboardIncluded) {
   KeyRun run("40 press UP\n42 press UP\n50 press Z\n");  // entry 5
   ASSERT_NE(run.screen, nullptr);
