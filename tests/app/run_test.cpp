@@ -159,8 +159,8 @@ class VerboseLog {
 };
 
 // The game folder holds one file and lacks the others: reading any table leaves a line in the
-// verbose log and a missing one raises a message, and so does the title, which this folder
-// cannot build. A run that does not start leaves no trace of either.
+// verbose log and a missing one raises a message, and so do the title's files, the last being its
+// sound list. A run that does not start leaves no trace of either.
 TEST(WindowedRun, TheGameStartsOnlyOnceItsWindowExists) {
   struct Case {
     const char* name;
@@ -180,7 +180,7 @@ TEST(WindowedRun, TheGameStartsOnlyOnceItsWindowExists) {
        "", "JoyStickManager failed on initialize"},
       {"runs until the close button", true, true, true, 0,
        {"initVideo", "createWindow", "showWindow", "runLoop", "closeWindow"}, true, "",
-       "シーン番号 9000 のシーンは作れません。"},
+       "DataD\\Title_SoundLoad.txtを開けませんでした。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -350,7 +350,12 @@ TEST(PlayerControl, PauseOpensItsScreenAndStopsTheTick) {
   c.stage->controlPlayer(InputWord{0x4 | 0x8000, 0, 0x8000, 0});
   EXPECT_EQ(c.player->angle, 0) << "nothing else happens in a paused tick";
   EXPECT_EQ(c.rig.scenes().currentNumber(), 9003);
-  EXPECT_EQ(c.rig.dialogTexts().back(), "シーン番号 9003 のシーンは作れません。") << "no pause screen class yet";
+  for (const std::string& text : c.rig.dialogTexts())
+    EXPECT_EQ(text.find("9003"), std::string::npos) << "the pause screen is built: " << text;
+  ASSERT_NE(c.rig.scenes().current(), nullptr);
+  EXPECT_EQ(c.rig.scenes().current()->beneath, c.stage);
+  EXPECT_TRUE(c.stage->visible) << "the stage stays on screen beneath it";
+  EXPECT_FALSE(c.stage->active);
 }
 
 }  // namespace
