@@ -96,12 +96,20 @@ inline void putPixel(std::uint32_t& d, std::uint32_t s, const PixelOp& op) {
   d = s | 0xFF000000u;
 }
 
+// Columns [left, right) and rows [top, bottom) of a picture.
+struct Box {
+  std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
 struct Job {
   Picture* target;
   const Picture* picture;
   SourceRegion region;
   DrawPlacement place;
   PixelOp op;
+  // The part of the region drawn: all of it, or what DrawParams::visible leaves of it. Positions
+  // are still worked out from the region (its origin, and in the affine path its corner).
+  Box part;
 };
 
 // The span loops: n target pixels from d on, each taking one picture pixel, read
@@ -505,14 +513,56 @@ SourceRegion clipSource(const Picture& picture, const std::int32_t* source) {
 
 bool drawKernelsAvailable(DrawKernels kernels) { return kernels == DrawKernels::Best || effectiveKernels(kernels) == kernels; }
 
+bool visiblePart(const Picture& picture, const std::int32_t* source, std::int32_t out[4]) {
+  const SourceRegion rg = clipSource(picture, source);
+  if (rg.empty) return false;
+  // Whole rows until the first and last rows that show; then on each row only the columns outside
+  // the box found so far.
+  auto rowShows = [&](int y) {
+    const std::uint32_t* p = picture.row(y);
+    for (int x = rg.left; x < rg.right; ++x)
+      if (p[x] >> 24) return true;
+    return false;
+  };
+  int top = rg.top, bottom = rg.bottom;
+  while (top < bottom && !rowShows(top)) ++top;
+  if (top == bottom) return false;
+  while (!rowShows(bottom - 1)) --bottom;
+  int left = rg.right, right = rg.left;
+  for (int y = top; y < bottom; ++y) {
+    const std::uint32_t* p = picture.row(y);
+    for (int x = rg.left; x < left; ++x)
+      if (p[x] >> 24) {
+        left = x;
+        break;
+      }
+    for (int x = rg.right - 1; x >= right; --x)
+      if (p[x] >> 24) {
+        right = x + 1;
+        break;
+      }
+  }
+  out[0] = left, out[1] = top, out[2] = right, out[3] = bottom;
+  return true;
+}
+
 void drawPicture(Picture& target, const Picture& picture, const DrawParams& p, DrawPath path, DrawKernels kernels) {
   if (target.empty() || picture.empty()) return;
   if (picture.width() > kMaxSide || picture.height() > kMaxSide || target.width() > kMaxTargetSide ||
       target.height() > kMaxTargetSide)
     return;
   if (p.transparency >= 256) return;
-  Job job{&target, &picture, clipSource(picture, p.source), {}, {}};
+  Job job{&target, &picture, clipSource(picture, p.source), {}, {}, {}};
   if (job.region.empty) return;
+  const SourceRegion& rg = job.region;
+  job.part = Box{rg.left, rg.top, rg.right, rg.bottom};
+  if (p.visible && picture.hasAlpha()) {
+    job.part.left = std::max(job.part.left, p.visible[0]);
+    job.part.top = std::max(job.part.top, p.visible[1]);
+    job.part.right = std::min(job.part.right, p.visible[2]);
+    job.part.bottom = std::min(job.part.bottom, p.visible[3]);
+    if (job.part.left >= job.part.right || job.part.top >= job.part.bottom) return;  // nothing shows
+  }
   if (path == DrawPath::General || !unitPlacement(p, job.place)) job.place = computePlacement(p);
   if (!job.place.valid) return;
   const std::int32_t t = std::max<std::int32_t>(p.transparency, 0);
