@@ -110,10 +110,10 @@ bool ImageTable::loadEntry(Entry& e) {
   if (!bytes) {
     showOpenFailure(e.path);
     e.resident = 0;
-    e.picture.reset();
+    replacePicture(e, std::nullopt);
     return false;
   }
-  e.picture = decoder_(std::span<const std::uint8_t>(bytes->data(), bytes->size()));
+  replacePicture(e, decoder_(std::span<const std::uint8_t>(bytes->data(), bytes->size())));
   return true;
 }
 
@@ -122,7 +122,7 @@ void ImageTable::loadListNow(std::string_view path) {
   readList(path);
   for (Entry& e : entries_) {
     if (!e.resident)
-      e.picture.reset();
+      replacePicture(e, std::nullopt);
     else if (!e.picture)
       loadEntry(e);
   }
@@ -140,7 +140,7 @@ int ImageTable::loadNextScheduled() {
     Entry& e = entries_[static_cast<std::size_t>(cursor_)];
     bool attempted = false;
     if (!e.resident) {
-      e.picture.reset();
+      replacePicture(e, std::nullopt);
     } else if (!e.picture) {
       loadEntry(e);
       attempted = true;
@@ -181,7 +181,35 @@ void ImageTable::draw(Picture& target, const DrawRequest& r) {
   p.angle = r.angle;
   p.scaleX = r.scaleX;
   p.scaleY = r.scaleY;
+  if (e.picture->hasAlpha()) {
+    // Only what shows of the rectangle is drawn (the same pixels, fewer visited).
+    if (const VisibleArea* area = visibleArea(e, r.source)) {
+      if (!area->shows) return;
+      p.visible = area->part.data();
+    }
+  }
   drawPicture(target, *e.picture, p);
+}
+
+void ImageTable::replacePicture(Entry& e, std::optional<Picture> picture) {
+  e.picture = std::move(picture);
+  e.visible.clear();
+}
+
+const ImageTable::VisibleArea* ImageTable::visibleArea(Entry& e, const std::int32_t* source) {
+  const bool whole = source == nullptr;
+  for (const VisibleArea& a : e.visible)
+    if (a.whole == whole && (whole || (a.source[0] == source[0] && a.source[1] == source[1] &&
+                                       a.source[2] == source[2] && a.source[3] == source[3])))
+      return &a;
+  const SourceRegion rg = clipSource(*e.picture, source);
+  if (static_cast<std::int64_t>(rg.right - rg.left) * (rg.bottom - rg.top) > kMaxVisibleScan) return nullptr;
+  if (e.visible.size() >= kMaxVisibleAreas) e.visible.clear();
+  VisibleArea& a = e.visible.emplace_back();
+  a.whole = whole;
+  if (!whole) a.source = {source[0], source[1], source[2], source[3]};
+  a.shows = visiblePart(*e.picture, source, a.part.data());
+  return &a;
 }
 
 bool ImageTable::resident(std::int32_t n) const {
@@ -201,7 +229,7 @@ std::string ImageTable::path(std::int32_t n) const {
 bool ImageTable::putPicture(std::int32_t n, Picture picture) {
   if (!inTable(n)) return false;
   Entry& e = entries_[static_cast<std::size_t>(n)];
-  e.picture = std::move(picture);
+  replacePicture(e, std::move(picture));
   e.resident = 1;
   return true;
 }

@@ -3,6 +3,7 @@
 // "Image\DefineImage.txt"; image list files then say which pictures a scene wants, loaded at once
 // (`loadListNow`) or one per update (`scheduleList` + `loadNextScheduled`). Also draws one
 // request of a draw queue, with the lazy load of pictures that are not resident.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -70,10 +71,22 @@ class ImageTable {
   bool putPicture(std::int32_t n, Picture picture);
 
  private:
+  // The part of a source rectangle of an entry's picture that shows (visiblePart), worked out the
+  // first time the rectangle is drawn.
+  struct VisibleArea {
+    bool whole = false;                      // the whole picture (no source rectangle)
+    std::array<std::int32_t, 4> source{};    // else the rectangle
+    bool shows = false;                      // false: every pixel of it has alpha 0
+    std::array<std::int32_t, 4> part{};
+  };
+  static constexpr std::size_t kMaxVisibleAreas = 64;    // per picture; the list starts again beyond
+  static constexpr std::int64_t kMaxVisibleScan = 65536;  // larger rectangles are drawn without
+
   struct Entry {
     std::optional<Picture> picture;
     std::string path;  // CP932, relative to the game folder
     std::uint8_t resident = 0;
+    std::vector<VisibleArea> visible;  // for the picture held now; emptied whenever it changes
   };
 
   bool inTable(std::int32_t n) const { return n >= 0 && static_cast<std::size_t>(n) < entries_.size(); }
@@ -82,6 +95,12 @@ class ImageTable {
   bool loadEntry(Entry& e);
   // Clears every resident flag, then marks the images of the list file.
   void readList(std::string_view path);
+  // Every change of an entry's picture goes through here, so that what was worked out for the
+  // old picture goes with it.
+  static void replacePicture(Entry& e, std::optional<Picture> picture);
+  // What shows of the rectangle `source` (null: the whole picture) of e's picture, which has
+  // alpha; null when the rectangle is too large to be worth the scan.
+  static const VisibleArea* visibleArea(Entry& e, const std::int32_t* source);
 
   bool ready_ = false;
   std::vector<Entry> entries_;

@@ -7,6 +7,7 @@
 
 #include "media/eri.h"
 #include "media/eri_encoder.h"
+#include "platform/draw/draw.h"
 #include "raw_picture.h"
 #include "resource/draw_queue.h"
 #include "support/game_fixture.h"
@@ -363,6 +364,65 @@ TEST_F(ImageTableTest, RequestsArePassedToTheDrawingContext) {
       const bool in = (x == 4 || x == 5) && (y == 5 || y == 6);
       EXPECT_EQ(target.at(x, y), in ? px : 0xFF000000u) << x << "," << y;
     }
+}
+
+// The table works out once what shows of each rectangle of a picture with alpha and draws only
+// that: the pixels must be those of a plain draw of the picture, and stay so when the picture is
+// replaced (by putPicture, a release or a load), whatever was worked out for the one before.
+TEST_F(ImageTableTest, DrawsMatchPlainDrawsAsPicturesChange) {
+  define(2);
+  list("DataD\\both.txt", {0, 1});
+  list("DataD\\none.txt", {});
+  auto picture = [](bool alpha, auto pixel) {
+    Picture p(8, 8, alpha, 0);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) p.at(x, y) = pixel(x, y);
+    return p;
+  };
+  // One pixel that shows; every pixel showing; none showing; a picture without alpha.
+  const Picture dot = picture(true, [](int x, int y) { return x == 3 && y == 4 ? 0xFF00FF00u : 0x00FF00FFu; });
+  const Picture full =
+      picture(true, [](int x, int y) { return 0x80000000u | static_cast<std::uint32_t>(0x1020 * (x + 8 * y)); });
+  const Picture clear = picture(true, [](int, int) { return 0x00FFFFFFu; });
+  const Picture opaque = picture(false, [](int x, int y) { return static_cast<std::uint32_t>(0x30405 * (x + y)); });
+  const std::int32_t rects[][4] = {{0, 0, 8, 6}, {2, 2, 6, 5}, {3, 4, 4, 4}};
+  struct Geometry {
+    double angle, mirrorH, scale;
+  };
+  const Geometry geometries[] = {{0.0, 0.0, 1.0}, {0.0, 1.0, 1.0}, {100.0, 0.0, 1.0}, {64.0, 1.0, 1.5}};
+
+  // Draws image 0 with every rectangle (and none) and geometry, twice each, through the table and
+  // plainly, and compares.
+  auto check = [&](const Picture& pic, const char* what) {
+    SCOPED_TRACE(what);
+    for (int r = -1; r < 3; ++r)
+      for (const Geometry& g : geometries)
+        for (int twice = 0; twice < 2; ++twice) {
+          Picture got(20, 20, false, 0xFF101010u), want = got;
+          DrawQueue q(table, &got);
+          const std::int32_t* source = r < 0 ? nullptr : rects[r];
+          q.add(0, 0, 10, 10, 4, 4, source, 0, 0xFFFFFF, 0.0, g.mirrorH, g.angle, g.scale, g.scale);
+          q.flush();
+          DrawParams p;
+          p.x = p.y = 10, p.pivotX = p.pivotY = 4, p.source = source;
+          p.mirrorH = g.mirrorH, p.angle = g.angle, p.scaleX = p.scaleY = g.scale;
+          drawPicture(want, pic, p);
+          ASSERT_EQ(got, want) << "rectangle " << r << ", angle " << g.angle;
+        }
+  };
+  for (const Picture* pic : {&dot, &full, &clear, &opaque, &dot, &full}) {
+    ASSERT_TRUE(table.putPicture(0, *pic));
+    check(*pic, "after putPicture");
+  }
+  // Released by a list without it, then loaded from its file, which shows everywhere.
+  folder.writeBytes("Image\\p0.eri", rawPicture(8, 8, 0x80FF0000u, true));
+  ASSERT_TRUE(table.putPicture(0, dot));
+  check(dot, "dot again");
+  table.loadListNow("DataD\\none.txt");
+  table.loadListNow("DataD\\both.txt");
+  ASSERT_NE(table.picture(0), nullptr);
+  check(*table.picture(0), "after a release and a load");
+  EXPECT_TRUE(folder.dialogs().empty());
 }
 
 TEST_F(ImageTableTest, AFreshTableIsEmptyAndDrawsNothing) {

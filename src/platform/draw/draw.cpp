@@ -96,12 +96,20 @@ inline void putPixel(std::uint32_t& d, std::uint32_t s, const PixelOp& op) {
   d = s | 0xFF000000u;
 }
 
+// Columns [left, right) and rows [top, bottom) of a picture.
+struct Box {
+  std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
 struct Job {
   Picture* target;
   const Picture* picture;
   SourceRegion region;
   DrawPlacement place;
   PixelOp op;
+  // The part of the region drawn: all of it, or what DrawParams::visible leaves of it. Positions
+  // are still worked out from the region (its origin, and in the affine path its corner).
+  Box part;
 };
 
 // The span loops: n target pixels from d on, each taking one picture pixel, read
@@ -278,16 +286,36 @@ class SpansAvx2 : public SpansSse2<kAlpha, kFade, kAdd> {
     add8_ = _mm256_set1_epi32(static_cast<int>((op.addR << 16) | (op.addG << 8) | op.addB));
   }
 
+  // The last few pixels of a span go as eight whose extra lanes read no picture pixel and leave
+  // the target as it was, when the target has room for eight.
   void forward(std::uint32_t* d, const std::uint32_t* s, int n) const {
     int i = 0;
     for (; i + 8 <= n; i += 8) put8(d + i, load(s + i));
-    Base::forward(d + i, s + i, n - i);
+    if (i == n) return;
+    if (end_ - (d + i) >= 8) {
+      const __m256i live = tailLanes(n - i);
+      put8<true>(d + i, _mm256_maskload_epi32(reinterpret_cast<const int*>(s + i), live), live);
+    } else {
+      Base::forward(d + i, s + i, n - i);
+    }
   }
   void reverse(std::uint32_t* d, const std::uint32_t* s, int n) const {
     const __m256i backwards = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
     int i = 0;
     for (; i + 8 <= n; i += 8) put8(d + i, _mm256_permutevar8x32_epi32(load(s - i - 7), backwards));
-    Base::reverse(d + i, s - i, n - i);
+    if (i == n) return;
+    if (end_ - (d + i) >= 8) {
+      // Lanes k < m = n − i take s[−(i + k)]: the m pixels from s − (n − 1) up are loaded into
+      // lanes 0 to m − 1 and lane k takes lane m − 1 − k (the others take lane 8 − ..., all 0).
+      const int m = n - i;
+      const __m256i live = tailLanes(m);
+      const __m256i sv = _mm256_maskload_epi32(reinterpret_cast<const int*>(s - (n - 1)), live);
+      const __m256i order = _mm256_and_si256(
+          _mm256_sub_epi32(_mm256_set1_epi32(m - 1), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)), _mm256_set1_epi32(7));
+      put8<true>(d + i, _mm256_permutevar8x32_epi32(sv, order), live);
+    } else {
+      Base::reverse(d + i, s - i, n - i);
+    }
   }
   void steps(std::int64_t du, std::int64_t dv) {
     rampU_ = _mm256_setr_epi64x(0, du, 2 * du, 3 * du);
@@ -324,7 +352,7 @@ class SpansAvx2 : public SpansSse2<kAlpha, kFade, kAdd> {
       } else if (end_ - (d + i) >= 8) {
         // The last few pixels as eight whose extra lanes fetch nothing and leave the target as it
         // was (their positions may lie outside the picture).
-        const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256i live = tailLanes(n - i);
         put8<true>(d + i, _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, index, live, 4), live);
       } else {
         Base::step2(d + i, src, pitch, u + i * du, v + i * dv, du, dv, n - i);
@@ -336,6 +364,10 @@ class SpansAvx2 : public SpansSse2<kAlpha, kFade, kAdd> {
 
  private:
   static __m256i load(const std::uint32_t* s) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)); }
+  // All ones in lanes 0 to k − 1.
+  static __m256i tailLanes(int k) {
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(k), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  }
 
   // kMasked: only the lanes of `live` are put. Lanes whose pixel is 0 change nothing when the
   // picture has alpha (alpha 0); without alpha the target's pixels are kept by a select.
@@ -505,14 +537,56 @@ SourceRegion clipSource(const Picture& picture, const std::int32_t* source) {
 
 bool drawKernelsAvailable(DrawKernels kernels) { return kernels == DrawKernels::Best || effectiveKernels(kernels) == kernels; }
 
+bool visiblePart(const Picture& picture, const std::int32_t* source, std::int32_t out[4]) {
+  const SourceRegion rg = clipSource(picture, source);
+  if (rg.empty) return false;
+  // Whole rows until the first and last rows that show; then on each row only the columns outside
+  // the box found so far.
+  auto rowShows = [&](int y) {
+    const std::uint32_t* p = picture.row(y);
+    for (int x = rg.left; x < rg.right; ++x)
+      if (p[x] >> 24) return true;
+    return false;
+  };
+  int top = rg.top, bottom = rg.bottom;
+  while (top < bottom && !rowShows(top)) ++top;
+  if (top == bottom) return false;
+  while (!rowShows(bottom - 1)) --bottom;
+  int left = rg.right, right = rg.left;
+  for (int y = top; y < bottom; ++y) {
+    const std::uint32_t* p = picture.row(y);
+    for (int x = rg.left; x < left; ++x)
+      if (p[x] >> 24) {
+        left = x;
+        break;
+      }
+    for (int x = rg.right - 1; x >= right; --x)
+      if (p[x] >> 24) {
+        right = x + 1;
+        break;
+      }
+  }
+  out[0] = left, out[1] = top, out[2] = right, out[3] = bottom;
+  return true;
+}
+
 void drawPicture(Picture& target, const Picture& picture, const DrawParams& p, DrawPath path, DrawKernels kernels) {
   if (target.empty() || picture.empty()) return;
   if (picture.width() > kMaxSide || picture.height() > kMaxSide || target.width() > kMaxTargetSide ||
       target.height() > kMaxTargetSide)
     return;
   if (p.transparency >= 256) return;
-  Job job{&target, &picture, clipSource(picture, p.source), {}, {}};
+  Job job{&target, &picture, clipSource(picture, p.source), {}, {}, {}};
   if (job.region.empty) return;
+  const SourceRegion& rg = job.region;
+  job.part = Box{rg.left, rg.top, rg.right, rg.bottom};
+  if (p.visible && picture.hasAlpha()) {
+    job.part.left = std::max(job.part.left, p.visible[0]);
+    job.part.top = std::max(job.part.top, p.visible[1]);
+    job.part.right = std::min(job.part.right, p.visible[2]);
+    job.part.bottom = std::min(job.part.bottom, p.visible[3]);
+    if (job.part.left >= job.part.right || job.part.top >= job.part.bottom) return;  // nothing shows
+  }
   if (path == DrawPath::General || !unitPlacement(p, job.place)) job.place = computePlacement(p);
   if (!job.place.valid) return;
   const std::int32_t t = std::max<std::int32_t>(p.transparency, 0);

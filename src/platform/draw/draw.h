@@ -47,6 +47,10 @@ struct DrawParams {
   double mirrorH = 0.0;  // not 0.0: mirror left to right
   double angle = 0.0;    // 1/512 turns, clockwise on screen
   double scaleX = 1.0, scaleY = 1.0;
+  // Optional, for pictures with alpha: columns [left, right) and rows [top, bottom) of the picture
+  // outside which every pixel of the source region has alpha 0 (see visiblePart). The draw then
+  // leaves the rest out; the pixels are the same. Read during the call only.
+  const std::int32_t* visible = nullptr;
 };
 
 // Steps 3 to 6: the matrix (32-bit floats) and the placement, rounded to the nearest integer with
@@ -67,6 +71,13 @@ struct SourceRegion {
   bool empty = true;
 };
 SourceRegion clipSource(const Picture& picture, const std::int32_t* source);
+
+// The smallest rectangle, columns [out[0], out[2]) and rows [out[1], out[3]) of the picture, that
+// holds every pixel of alpha other than 0 of the region clipSource gives for `source`; false, and
+// out untouched, when there is none (or the region is empty). Pixels of alpha 0 draw nothing, so a
+// caller that draws the same region of an unchanged picture many times can work this out once and
+// pass it as DrawParams::visible.
+bool visiblePart(const Picture& picture, const std::int32_t* source, std::int32_t out[4]);
 
 enum class DrawPath {
   Auto,     // the fast copy when the matrix is diagonal with entries ±1, else the affine path

@@ -10,16 +10,17 @@
 template <class S>
 void unitRows(const Job& job) {
   const SourceRegion& rg = job.region;
+  const Box& part = job.part;
   const bool flipX = job.place.m0 < 0, flipY = job.place.m3 < 0;
   // |X|, |Y| < 2^33 here (x − pivotX·m0 with 32-bit x and pivotX), so every sum below fits.
   const auto X = static_cast<std::int64_t>(job.place.X), Y = static_cast<std::int64_t>(job.place.Y);
-  // The first target column and row that the region covers.
-  const std::int64_t cx0 = flipX ? X + rg.originLeft - rg.right : X + rg.left - rg.originLeft;
-  const std::int64_t cy0 = flipY ? Y + rg.originTop - rg.bottom : Y + rg.top - rg.originTop;
+  // The first target column and row that the part covers.
+  const std::int64_t cx0 = flipX ? X + rg.originLeft - part.right : X + part.left - rg.originLeft;
+  const std::int64_t cy0 = flipY ? Y + rg.originTop - part.bottom : Y + part.top - rg.originTop;
   const std::int64_t tx0 = std::max<std::int64_t>(cx0, 0);
   const std::int64_t ty0 = std::max<std::int64_t>(cy0, 0);
-  const std::int64_t tx1 = std::min<std::int64_t>(cx0 + (rg.right - rg.left), job.target->width());
-  const std::int64_t ty1 = std::min<std::int64_t>(cy0 + (rg.bottom - rg.top), job.target->height());
+  const std::int64_t tx1 = std::min<std::int64_t>(cx0 + (part.right - part.left), job.target->width());
+  const std::int64_t ty1 = std::min<std::int64_t>(cy0 + (part.bottom - part.top), job.target->height());
   if (tx0 >= tx1 || ty0 >= ty1) return;
   // The picture column of target column tx0, and the picture row of target row ty0.
   const std::int64_t u0 = flipX ? rg.originLeft + X - 1 - tx0 : rg.originLeft + tx0 - X;
@@ -73,15 +74,19 @@ void affineRows(const Job& job) {
   const double ia = m3 / det, ib = -m2 / det, ic = -m1 / det, id = m0 / det;
   if (!(std::max({std::abs(ia), std::abs(ib), std::abs(ic), std::abs(id)}) <= kMaxInverse)) return;
 
-  // u, v below are counted from the clipped region's top-left pixel.
+  // u, v below are worked out from the clipped region's top-left pixel, and then counted from the
+  // part's, (ku, kv) further in: the fixed-point positions move by whole pixels, so the same pixels
+  // land where they would.
   const double du = static_cast<double>(rg.left - rg.originLeft);
   const double dv = static_cast<double>(rg.top - rg.originTop);
-  const int cw = rg.right - rg.left, ch = rg.bottom - rg.top;
+  const Box& part = job.part;
+  const int ku = part.left - rg.left, kv = part.top - rg.top;
+  const int cw = part.right - part.left, ch = part.bottom - part.top;
 
-  // Bounding box of the region on the target, one pixel wider on each side.
+  // Bounding box of the part on the target, one pixel wider on each side.
   double bx0 = std::numeric_limits<double>::infinity(), by0 = bx0, bx1 = -bx0, by1 = -bx0;
   for (int corner = 0; corner < 4; ++corner) {
-    const double u = du + ((corner & 1) ? cw : 0), v = dv + ((corner & 2) ? ch : 0);
+    const double u = du + ku + ((corner & 1) ? cw : 0), v = dv + kv + ((corner & 2) ? ch : 0);
     const double x = pl.X + u * m0 + v * m2, y = pl.Y + u * m1 + v * m3;
     bx0 = std::min(bx0, x), bx1 = std::max(bx1, x), by0 = std::min(by0, y), by1 = std::max(by1, y);
   }
@@ -94,7 +99,8 @@ void affineRows(const Job& job) {
   const std::int64_t A = toFixed(ia), C = toFixed(ic);
   const double invA = A ? 1.0 / static_cast<double>(A) : 0.0, invC = C ? 1.0 / static_cast<double>(C) : 0.0;
   const std::int64_t CW = static_cast<std::int64_t>(cw) << 32, CH = static_cast<std::int64_t>(ch) << 32;
-  const std::uint32_t* src = job.picture->row(rg.top) + rg.left;
+  const std::uint32_t* src = job.picture->row(part.top) + part.left;
+  const std::int64_t KU = static_cast<std::int64_t>(ku) << 32, KV = static_cast<std::int64_t>(kv) << 32;
   const std::ptrdiff_t pitch = job.picture->width();
   const double px0 = 0.5 - pl.X;
   S spans(job);
@@ -113,12 +119,13 @@ void affineRows(const Job& job) {
     int count = 0;
     for (int ty = batch; ty < end; ++ty) {
       const double py = (ty + 0.5) - pl.Y;
-      // u and v at the centre of target column 0 of this row. Along a row they change by at most
-      // 4096 × 32768 = 2^27, and the region is at most 2^24 wide, so a row starting beyond 2^30
-      // holds no pixel of it (and skipping it keeps the fixed-point values far from overflow).
+      // u and v at the centre of target column 0 of this row, from the region's corner. Along a
+      // row they change by at most 4096 × 32768 = 2^27, and the region is at most 2^24 wide, so a
+      // row starting beyond 2^30 holds no pixel of it (and skipping it keeps the fixed-point
+      // values far from overflow). Then from the part's corner.
       const double ur = ia * px0 + ib * py - du, vr = ic * px0 + id * py - dv;
       if (!(std::abs(ur) < kRowLimit) || !(std::abs(vr) < kRowLimit)) continue;
-      const std::int64_t U = toFixed(ur), V = toFixed(vr);
+      const std::int64_t U = toFixed(ur) - KU, V = toFixed(vr) - KV;
       double lo = bx0, hi = bx1;
       narrowSpan(U, A, invA, CW, lo, hi);
       narrowSpan(V, C, invC, CH, lo, hi);

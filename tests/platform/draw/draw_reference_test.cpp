@@ -1,6 +1,7 @@
 // Every drawing path against a plain reference: random draws of many kinds, each through the
-// automatic choice and the affine path with every set of pixel loops this processor runs, compared
-// pixel for pixel with a per-pixel implementation of the rules in draw.h written out here.
+// automatic choice and the affine path with every set of pixel loops this processor runs, with and
+// without the part that shows, compared pixel for pixel with a per-pixel implementation of the
+// rules in draw.h written out here.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -90,6 +91,8 @@ std::string describe(const Picture& pic, const DrawParams& p, const Picture& tar
       << ", mirror " << p.mirrorH << "/" << p.mirrorV << ", angle " << p.angle << ", scale " << p.scaleX << ","
       << p.scaleY;
   if (p.source) out << ", source " << p.source[0] << "," << p.source[1] << "," << p.source[2] << "," << p.source[3];
+  if (p.visible)
+    out << ", visible " << p.visible[0] << "," << p.visible[1] << "," << p.visible[2] << "," << p.visible[3];
   return out.str();
 }
 
@@ -103,6 +106,8 @@ struct Scenario {
   bool colours;     // added colours
   enum Geometry { Natural, Mirrored, Rotated, Scaled } geometry;
   bool corner;      // drawn over the bottom-right corner of the target (the end of its pixels)
+  bool margins = false;  // pictures with alpha get transparent margins, and half the draws are
+                         // told the part that shows (DrawParams::visible, from visiblePart)
 };
 
 constexpr Scenario kScenarios[] = {
@@ -115,6 +120,9 @@ constexpr Scenario kScenarios[] = {
     {"rotated draws", 40, 8, 160, true, true, true, Scenario::Rotated, false},
     {"rotated draws over the last pixels of the target", 40, 1, 64, true, true, true, Scenario::Rotated, true},
     {"scaled and mirrored draws", 40, 8, 160, true, true, true, Scenario::Scaled, false},
+    {"copies of pictures with transparent margins", 40, 8, 160, true, true, true, Scenario::Mirrored, false, true},
+    {"rotated draws of pictures with transparent margins", 40, 8, 160, true, true, true, Scenario::Rotated, false,
+     true},
 };
 
 class Generator {
@@ -128,6 +136,18 @@ class Generator {
 
   // Alpha 0, alpha 255 and partial alpha, alone and in runs, so that whole groups of pixels are
   // invisible, opaque or mixed.
+  Picture picture(const Scenario& s) {
+    Picture p = picture(s.maxPictureSide);
+    if (s.margins && p.hasAlpha()) {
+      const int left = range(0, p.width() / 2), top = range(0, p.height() / 2);
+      const int right = range(left, p.width()), bottom = range(top, p.height());
+      for (int y = 0; y < p.height(); ++y)
+        for (int x = 0; x < p.width(); ++x)
+          if (x < left || y < top || x >= right || y >= bottom) p.at(x, y) &= 0x00FFFFFFu;
+    }
+    return p;
+  }
+
   Picture picture(int maxSide) {
     Picture p(range(1, maxSide), range(1, maxSide), chance(75));
     std::uint32_t run = bits();
@@ -240,12 +260,17 @@ TEST(DrawAgainstPlainReference, EveryPathAndKernelSetGivesTheReferencePixels) {
     Generator gen(seed++);
     int painted = 0;  // draws that changed at least one pixel
     for (int round = 0; round < 400; ++round) {
-      const Picture pic = gen.picture(s.maxPictureSide);
+      const Picture pic = gen.picture(s);
       const Picture before = gen.target(s);
       std::int32_t rect[4];
-      const DrawParams p = gen.params(s, pic, before, rect);
+      DrawParams p = gen.params(s, pic, before, rect);
       Picture want = before;
-      plainDraw(want, pic, p);
+      plainDraw(want, pic, p);  // the reference takes no hint
+      std::int32_t part[4] = {0, 0, 0, 0};  // nothing shows unless visiblePart finds something
+      if (s.margins && gen.chance(50)) {
+        visiblePart(pic, p.source, part);
+        p.visible = part;
+      }
       painted += want != before;
       for (DrawPath path : {DrawPath::Auto, DrawPath::General})
         for (DrawKernels k : kernels) {
@@ -260,6 +285,35 @@ TEST(DrawAgainstPlainReference, EveryPathAndKernelSetGivesTheReferencePixels) {
     // A good share of the draws must paint something (many are meant to be clipped away or
     // invisible), or the scenario tests little.
     EXPECT_GT(painted, 120);
+  }
+}
+
+TEST(VisiblePart, SmallestRectangleOfTheRegionWithAlphaAboveZero) {
+  // 6 × 5, alpha 0 except where marked: rows 1 to 3, columns 1 to 4.
+  Picture pic(6, 5, true, 0x00FFFFFFu);
+  pic.at(2, 1) = 0x01000000u;
+  pic.at(4, 2) = 0xFF000000u;
+  pic.at(1, 3) = 0x80123456u;
+  struct Case {
+    const char* name;
+    std::int32_t source[4];  // left, top, right (exclusive), bottom (inclusive); {-9} = none
+    bool shows;
+    std::int32_t part[4];
+  };
+  const Case cases[] = {
+      {"whole picture", {-9}, true, {1, 1, 5, 4}},
+      {"rectangle holding all", {0, 0, 6, 4}, true, {1, 1, 5, 4}},
+      {"rectangle cutting the box", {2, 0, 6, 2}, true, {2, 1, 5, 3}},
+      {"one pixel", {1, 3, 2, 3}, true, {1, 3, 2, 4}},
+      {"clipped to the picture", {-5, 2, 99, 99}, true, {1, 2, 5, 4}},
+      {"nothing shows", {0, 4, 6, 4}, false, {7, 7, 7, 7}},
+      {"empty rectangle", {3, 1, 3, 3}, false, {7, 7, 7, 7}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::int32_t out[4] = {7, 7, 7, 7};
+    EXPECT_EQ(visiblePart(pic, c.source[0] == -9 ? nullptr : c.source, out), c.shows);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i], c.part[i]) << i;
   }
 }
 
