@@ -47,27 +47,22 @@ fail() {
 "$tool" game "$dir/game" || fail "cannot write the fixture game"
 mkdir "$dir/fb"
 
-# A free display number: no lock file and no socket; Xvfb itself refuses a number in use, so a
-# number taken meanwhile only makes it try the next.
+# Xvfb picks a free display number itself (-displayfd) and writes it once it accepts connections,
+# so runs side by side never share a server.
+: >"$dir/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -fbdir "$dir/fb" -nolisten tcp 3>"$dir/display" >"$dir/xvfb.log" 2>&1 &
+xvfb_pid=$!
 display=""
-for n in $(seq 91 190); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-  Xvfb ":$n" -screen 0 1024x768x24 -fbdir "$dir/fb" -nolisten tcp >"$dir/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    if ! kill -0 "$xvfb_pid" 2>/dev/null; then break; fi
-    if DISPLAY=":$n" timeout 5 xdotool getdisplaygeometry >/dev/null 2>&1; then
-      display=":$n"
-      break
-    fi
-    sleep 0.1
-  done
-  [ -n "$display" ] && break
-  kill "$xvfb_pid" 2>/dev/null
-  wait "$xvfb_pid" 2>/dev/null
-  xvfb_pid=""
+for _ in $(seq 100); do
+  n=$(tr -dc 0-9 <"$dir/display")
+  if [ -n "$n" ] && [ "$(wc -l <"$dir/display")" -ge 1 ]; then  # the line is whole
+    display=":$n"
+    break
+  fi
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.1
 done
-[ -n "$display" ] || fail "Xvfb did not start on any display from :91 to :190"
+[ -n "$display" ] || { cat "$dir/xvfb.log" >&2; fail "Xvfb did not start within 10 s"; }
 export DISPLAY=$display
 screen="$dir/fb/Xvfb_screen0"
 
