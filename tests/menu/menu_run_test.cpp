@@ -2,14 +2,19 @@
 // the title, whose last entry ends the game: the run stops by itself with exit status 0.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "frontend/run.h"
+#include "media/mio_encoder.h"
 #include "menu/menu_rig.h"
+#include "menu/title_scene.h"
 
 namespace pendulum {
 namespace {
@@ -123,6 +128,64 @@ TEST(MenuRun, ThePendulumProcessExitsWithStatusZero) {
   const std::vector<SceneRun> runs = sceneRuns(f.trace);
   ASSERT_FALSE(runs.empty());
   EXPECT_EQ(runs.back(), (SceneRun{-1, kLastUpdate, kLastUpdate})) << "ended by the title, not by --ticks";
+}
+
+// The title's music in the mix of a headless run: a steady tone while the title waits, softer and
+// softer once the last entry is chosen, silent before the game ends.
+TEST(MenuRun, TheMixHoldsTheTitleMusicAndItsFade) {
+  Files f;
+  // A looping square wave as the title's music.
+  std::vector<std::int16_t> tone(44100);
+  for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = (i / 50) % 2 == 0 ? 8000 : -8000;
+  media::Pcm pcm;
+  pcm.channels = 1;
+  pcm.bitsPerSample = 16;
+  pcm.sampleRate = 44100;
+  for (std::int16_t v : tone) {
+    pcm.bytes.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(v) & 0xFF));
+    pcm.bytes.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(v) >> 8));
+  }
+  media::MioEncodeOptions looping;
+  looping.rewindPoint = 0;
+  std::string define = "#setsoundmax:" + std::to_string(TitleScene::kMusic + 1) + ";\r\n";
+  for (int n = 0; n <= TitleScene::kMusic; ++n) define += "#setsound:Sound\\Music.mio;\r\n";
+  f.game.writeText("Sound\\DefineSound.txt", define);
+  f.game.writeBytes("Sound\\Music.mio", media::encodeMio(pcm, looping));
+  f.game.writeText("DataD\\Title_SoundLoad.txt", "#loadsound:" + std::to_string(TitleScene::kMusic) + ";\r\n");
+  // UP selects the last entry, Z let go in update 51 leaves; the game ends 100 updates later.
+  std::ofstream(f.script) << "40 press UP\n50 press Z\n";
+  const fs::path wav = f.game.root().string() + "-menu-run.wav";
+
+  RunOptions o;
+  o.dataDir = f.game.root();
+  o.headless = true;
+  o.ticks = 1000;
+  o.inputFile = f.script;
+  o.audioOut = wav.string();
+  ASSERT_EQ(runHeadless(o), 0);
+
+  std::ifstream in(wav, std::ios::binary);
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  fs::remove(wav);
+  ASSERT_GT(bytes.size(), 44u);
+  const std::string_view all(bytes.data(), bytes.size());
+  const std::size_t data = all.find("data");
+  ASSERT_NE(data, std::string_view::npos);
+  const auto* samples = reinterpret_cast<const std::int16_t*>(bytes.data() + data + 8);
+  const std::size_t frames = (bytes.size() - data - 8) / 4;  // 16-bit stereo
+  // Mean loudness of the left channel over updates [from, to) (705.6 frames an update).
+  auto loudness = [&](int from, int to) {
+    const std::size_t a = static_cast<std::size_t>(from * 705.6), b = std::min(frames, static_cast<std::size_t>(to * 705.6));
+    double sum = 0;
+    for (std::size_t i = a; i < b; ++i) sum += std::abs(samples[2 * i]);
+    return b > a ? sum / static_cast<double>(b - a) : 0.0;
+  };
+  const double waiting = loudness(10, 40), fading = loudness(70, 80), late = loudness(110, 150);
+  EXPECT_GT(waiting, 6000.0) << "the music plays while the title waits";
+  EXPECT_LT(fading, 0.85 * waiting) << "it is quieter during the fade";
+  EXPECT_GT(fading, 0.2 * waiting);
+  EXPECT_LT(late, 0.02 * waiting) << "and silent before the game ends";
+  EXPECT_LT(frames, static_cast<std::size_t>(200 * 705.6)) << "the game ended by itself";
 }
 
 }  // namespace
