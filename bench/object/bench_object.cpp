@@ -66,10 +66,7 @@ constexpr ObjectCategory SC = ObjectCategory::SC, SB = ObjectCategory::SB, EC = 
                          EB = ObjectCategory::EB, MO = ObjectCategory::MO, IT = ObjectCategory::IT,
                          EF = ObjectCategory::EF, EA = ObjectCategory::EA;
 
-// The manager orders of a stage tick.
-constexpr std::array<ObjectCategory, 8> kVisibilityOrder{EC, EB, SC, SB, MO, IT, EF, EA};
-constexpr std::array<ObjectCategory, 8> kMoveOrder{EC, EB, EA, SC, SB, MO, IT, EF};
-constexpr std::array<ObjectCategory, 8> kPostOrder{EC, EB, EA, SC, SB, MO, IT, EF};
+// Every category, for counting the live objects.
 constexpr std::array<ObjectCategory, 8> kDrawOrder{EC, EB, SC, SB, MO, IT, EF, EA};
 
 constexpr std::int32_t kMapLines = 150;

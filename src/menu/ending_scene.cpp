@@ -17,8 +17,7 @@ int ExpEndScene::initialize() {
   game.sounds.loadListNow(soundList_);
   music = kMusic;
   background = kBackground;
-  game.player.newGame();
-  game.player.startStage();
+  game.player.newGame();  // starts the stage values too
   return 0;
 }
 

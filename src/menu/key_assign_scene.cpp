@@ -15,8 +15,7 @@ KeyAssignScene::KeyAssignScene(GameContext& game, std::string objectFile, std::s
 
 int KeyAssignScene::initialize() {
   setUpMenu();
-  game.player.newGame();
-  game.player.startStage();
+  game.player.newGame();  // starts the stage values too
   game.subWeapons.clearMotionBuffer();
   for (int i = 0; i < kEntries; ++i)
     entries[static_cast<std::size_t>(i)] = {(i + kEntries - 1) % kEntries, (i + 1) % kEntries};

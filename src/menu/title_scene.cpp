@@ -47,8 +47,7 @@ int TitleScene::initialize() {
   game.sounds.loadListNow(soundList_);
   background = kBackground;
   music = kMusic;
-  game.player.newGame();
-  game.player.startStage();
+  game.player.newGame();  // starts the stage values too
 
   entries = kTitleEntries;
   entryEnabled = {true, false, joysticks_ != 0, true, true};

@@ -131,8 +131,6 @@ bool StageScene::playingBack() const { return setting.loadReplay && replay.alloc
 bool StageScene::recording() const { return setting.saveReplay && replay.allocated(); }
 
 void StageScene::update() {
-  CGameObject* p = playerObject();
-
   // 1. The first tick starts the music and shows the launch effect.
   if (tick == 0) {
     game.sounds.playMusic(setting.backgroundMusic);
@@ -156,7 +154,7 @@ void StageScene::update() {
   if (playingBack() && liveInput.pressed != 0) returnToTitle();
 
   // 8-9. The camera follows the player, who is held in place until the launch.
-  p = playerObject();
+  CGameObject* const p = playerObject();
   if (cameraFollows && p != nullptr) world.camera.follow(p->previousX, p->previousY, cameraDivisor);
   if (tick <= kLaunchTick && p != nullptr) {
     p->currentX = p->previousX;
