@@ -13,6 +13,7 @@
 #include "platform/dialog.h"
 #include "platform/game_folder.h"
 #include "platform/headless_presenter.h"
+#include "platform/user_files.h"
 #include "platform/input/headless_input.h"
 #include "platform/log.h"
 #include "platform/sdl/sdl_frontend.h"
@@ -80,17 +81,26 @@ std::string usageText(const fs::path& sampleDir) {
 }
 
 namespace {
-// Installs the game folder for the whole run.
+// Installs the game folder for the whole run, with the player's folder for the files the game
+// writes when the game folder cannot take them.
 class GameFolderScope {
  public:
-  explicit GameFolderScope(const fs::path& dir) : folder_(dir) {
+  explicit GameFolderScope(const fs::path& dir) : folder_(dir), userFiles_(folder_, userDataFolder(dir)) {
     setGameFolder(&folder_);
     log::info("game folder " + dir.string());
+    if (!userFiles_.userRoot().empty()) {
+      setUserFiles(&userFiles_);
+      log::info("player's files " + userFiles_.userRoot().string());
+    }
   }
-  ~GameFolderScope() { setGameFolder(nullptr); }
+  ~GameFolderScope() {
+    setUserFiles(nullptr);
+    setGameFolder(nullptr);
+  }
 
  private:
   GameFolder folder_;
+  UserFiles userFiles_;
 };
 
 // Installs a dialog sink for the whole run; the default sink is back once it goes.

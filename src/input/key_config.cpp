@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/dialog.h"
-#include "platform/game_folder.h"
+#include "platform/user_files.h"
 #include "platform/text.h"
 
 namespace pendulum::input {
@@ -20,7 +20,7 @@ constexpr std::uint8_t kFileType[2] = {0x6B, 0x61};  // "ka"
 void KeyConfig::setDefaults() { bytes = kDefaults; }
 
 int KeyConfig::loadUserKeys(std::string_view path) {
-  const auto data = gameFolder().readFile(path);
+  const auto data = readUserFile(path);
   if (!data) return 1;
   const std::string shown = text::cp932ToUtf8(path);
   if (data->size() < 2) {
@@ -39,7 +39,7 @@ int KeyConfig::loadUserKeys(std::string_view path) {
 int KeyConfig::saveUserKeys(std::string_view path) const {
   std::vector<std::uint8_t> file(kFileType, kFileType + 2);
   file.insert(file.end(), bytes.begin(), bytes.end());
-  const WriteResult result = gameFolder().writeFileAtomic(path, file);
+  const WriteResult result = writeUserFile(path, file);
   // A file that could not be created or overwritten is an open failure; only data that did not all
   // reach the file is a write error. Either way the file that was there is left as it was.
   const std::string shown = text::cp932ToUtf8(path);

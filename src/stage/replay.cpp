@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/dialog.h"
-#include "platform/game_folder.h"
+#include "platform/user_files.h"
 #include "platform/text.h"
 
 namespace pendulum {
@@ -37,7 +37,7 @@ int ReplayBuffer::load(std::string_view path) {
     return 1;
   }
   const std::string shown = text::cp932ToUtf8(path);
-  const auto data = gameFolder().readFile(path);
+  const auto data = readUserFile(path);
   if (!data) {
     showError(shown + "を開けませんでした。", "エラー");
     return 0;
@@ -61,7 +61,7 @@ int ReplayBuffer::save(std::string_view path) const {
     return 1;
   }
   const std::vector<std::uint8_t> bytes = encodeInputWords(records());
-  const WriteResult result = gameFolder().writeFileAtomic(path, bytes);
+  const WriteResult result = writeUserFile(path, bytes);
   // The file is written whole or not at all: a failure leaves the previous replay as it was.
   switch (result.status) {
     case WriteStatus::Written: return 0;

@@ -17,6 +17,7 @@
 #include "input/fake_devices.h"
 #include "support/file_size_cap.h"
 #include "support/game_fixture.h"
+#include "platform/user_files.h"
 
 namespace pendulum::input {
 namespace {
@@ -198,6 +199,42 @@ TEST(KeyConfig, SaveFailuresAreReportedAndLeaveWhatIsThere) {
     EXPECT_EQ(describe(g.root()), before);  // nothing replaced, nothing created, no temporary left
     if (fs::exists(g.root() / "DataE")) fs::permissions(g.root() / "DataE", fs::perms::owner_all);
   }
+}
+
+// With the player's folder installed, a game folder that cannot take the file no longer fails the
+// save: the file lands in the player's folder and is the one read back. Where neither can take it,
+// the save fails as before.
+TEST(KeyConfig, ReadOnlyGameFolderSavesIntoThePlayersFolder) {
+  namespace fs = std::filesystem;
+  testing::TempGameFolder g;
+  g.writeBytes("DataE/UserKey.dat", userKeyFile(kDefaultBytes));
+  const fs::path userRoot = g.root() / ".." / (g.root().filename().string() + "-player");
+  UserFiles files(g.folder(), userRoot);
+  UserFiles* before = setUserFiles(&files);
+  const auto readOnlyDir = fs::perms::owner_read | fs::perms::owner_exec;
+  fs::permissions(g.root() / "DataE", readOnlyDir);
+
+  KeyConfig edited;
+  edited.bytes[12] = 9;
+  EXPECT_EQ(edited.saveUserKeys(kUserKeyPath), 0);
+  EXPECT_TRUE(g.dialogs().empty());
+  Bytes expected = kDefaultBytes;
+  expected[12] = 9;
+  EXPECT_EQ(readHostFile(userRoot / "DataE" / "UserKey.dat"), userKeyFile(expected));
+  EXPECT_EQ(readHostFile(g.root() / "DataE" / "UserKey.dat"), userKeyFile(kDefaultBytes));
+  KeyConfig loaded;
+  EXPECT_EQ(loaded.loadUserKeys(kUserKeyPath), 0);
+  EXPECT_EQ(bytesOf(loaded), expected);
+
+  // The player's folder made read-only too: the open failure of old.
+  fs::permissions(userRoot / "DataE", readOnlyDir);
+  EXPECT_EQ(KeyConfig().saveUserKeys(kUserKeyPath), 0);
+  EXPECT_EQ(shown(g), std::vector<std::string>{"エラー|DataE\\UserKey.datを開けませんでした。"});
+
+  setUserFiles(before);
+  fs::permissions(userRoot / "DataE", fs::perms::owner_all);
+  fs::permissions(g.root() / "DataE", fs::perms::owner_all);
+  fs::remove_all(userRoot);
 }
 
 TEST(InputStartup, BindsFromTheUserKeyFileAndHandsOutTheMapper) {
