@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "frontend/run.h"
+#include "frontend/settings.h"
 #include "platform/log.h"
 
 #ifndef PENDULUM_VERSION
@@ -47,6 +49,7 @@ std::filesystem::path executableDir(const char* argv0) {
 
 int main(int argc, char** argv) {
   pendulum::RunOptions options;
+  pendulum::Settings commandLine;  // over the settings file
   std::optional<std::filesystem::path> data;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -100,9 +103,18 @@ int main(int argc, char** argv) {
     } else if (a == "--scale") {
       std::uint64_t n;
       if (!parseCount(value("--scale"), n) || n < 1 || n > 16) return usageError("--scale needs a number from 1 to 16");
-      options.window.scale = static_cast<int>(n);
-    } else if (a == "--fullscreen") {
-      options.window.fullscreen = true;
+      commandLine.scale = static_cast<int>(n);
+    } else if (a == "--fullscreen" || a == "--windowed") {
+      commandLine.fullscreen = a == "--fullscreen";
+    } else if (a == "--filter") {
+      const char* v = value("--filter");
+      const std::string f = v ? v : "";
+      if (f != "nearest" && f != "linear") return usageError("--filter needs nearest or linear");
+      commandLine.filter = f == "linear" ? pendulum::ScaleFilter::Linear : pendulum::ScaleFilter::Nearest;
+    } else if (a == "--music-volume" || a == "--effect-volume") {
+      std::uint64_t n;
+      if (!parseCount(value(a.c_str()), n) || n > 100) return usageError(a + " needs a number from 0 to 100");
+      (a == "--music-volume" ? commandLine.musicVolume : commandLine.effectVolume) = static_cast<int>(n);
     } else if (a == "--allow-close") {
       options.window.allowClose = true;
     } else {
@@ -115,5 +127,8 @@ int main(int argc, char** argv) {
   if (options.inputFile && !options.headless) return usageError("--input needs --headless");
   if (options.audioOut && !options.headless) return usageError("--audio-out needs --headless");
   if (options.traceFile && !options.headless) return usageError("--trace needs --headless");
+  std::vector<std::string> warnings;
+  pendulum::applySettings(pendulum::runSettings(commandLine, options.headless, warnings), options);
+  for (const std::string& w : warnings) std::fprintf(stderr, "pendulum: %s\n", w.c_str());
   return options.headless ? pendulum::runHeadless(options) : pendulum::runWindowed(options);
 }

@@ -64,7 +64,12 @@ std::string usageText(const fs::path& sampleDir) {
              "\n") +
          defaultFolder +
          "  --scale N              window size: N times 640x480 (default: the largest that fits)\n"
-         "  --fullscreen           letter-boxed full screen (Alt+Enter toggles)\n"
+         "  --fullscreen, --windowed\n"
+         "                         letter-boxed full screen or a window (Alt+Enter toggles)\n"
+         "  --filter nearest|linear\n"
+         "                         how the picture is scaled up (default: nearest)\n"
+         "  --music-volume N, --effect-volume N\n"
+         "                         loudness of music and of sound effects, 0 to 100 (default: 100)\n"
          "  --allow-close          let the window's close button end the game\n"
          "  --headless             run without a display, on a virtual clock, one update per frame\n"
          "  --ticks N              headless: stop after N updates\n"
@@ -77,6 +82,9 @@ std::string usageText(const fs::path& sampleDir) {
          "                         headless: write the frame drawn after TICK updates (repeatable)\n"
          "  --verbose              report start-up steps and every file opened on standard error\n"
          "  --version              print the version and exit\n"
+         "\n"
+         "A windowed run takes its defaults for the window and the volumes from\n"
+         "$XDG_CONFIG_HOME/pendulum/settings.ini (see README); the options above override it.\n"
          "  --help                 print this text and exit\n";
 }
 
@@ -239,6 +247,8 @@ int runHeadless(const RunOptions& options, const HeadlessHooks& hooks) {
   }
   audio::HeadlessAudioOutput audioOut;
   audioOut.setSink(wav.get());
+  audioOut.mixer().setGroupVolume(audio::SoundGroup::Music, options.musicVolume);
+  audioOut.mixer().setGroupVolume(audio::SoundGroup::Effect, options.effectVolume);
   AudioOutputScope audioScope(audioOut);
 
   OwnedFile trace;
@@ -317,6 +327,8 @@ int runWindowed(const RunOptions& options, WindowSystem& window) {
   }
   DialogSinkScope dialogScope(window);
   AudioOutputScope audioScope(window.audioOutput());  // opened by the sound table once its definitions are read
+  window.audioOutput().mixer().setGroupVolume(audio::SoundGroup::Music, options.musicVolume);
+  window.audioOutput().mixer().setGroupVolume(audio::SoundGroup::Effect, options.effectVolume);
   SystemClock clock;
   // The keyboard and joysticks, fed from the main thread's event pump.
   GameApp app(clock, window, window.inputDevices());

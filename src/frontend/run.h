@@ -26,6 +26,8 @@ struct RunOptions {
   std::optional<std::string> traceFile;                            // headless: one JSON line per update
   std::optional<std::filesystem::path> recordDir;                  // a replay file per stage started
   WindowOptions window;
+  float musicVolume = 1.0f;   // 0 to 1
+  float effectVolume = 1.0f;  // 0 to 1
 };
 
 // The folder that holds a game: the one given, else the executable's folder when it holds one,

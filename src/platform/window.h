@@ -20,10 +20,14 @@ namespace audio {
 class AudioOutput;
 }
 
+// How the 640 x 480 picture is scaled up to the window.
+enum class ScaleFilter { Nearest, Linear };
+
 struct WindowOptions {
   int scale = 0;  // 0: the largest integer factor that fits the desktop
   bool fullscreen = false;
   bool allowClose = false;
+  ScaleFilter filter = ScaleFilter::Nearest;
 };
 
 class WindowSystem : public Presenter, public DialogSink {

@@ -161,10 +161,11 @@ void TimedLock::unlock() {
 Mixer::Mixer() = default;
 Mixer::~Mixer() = default;
 
-void Mixer::play(const std::shared_ptr<Player>& player, bool loop, std::uint32_t leadMs) {
+void Mixer::play(const std::shared_ptr<Player>& player, bool loop, std::uint32_t leadMs, SoundGroup group) {
   if (!player) return;
   std::lock_guard lock(mutex_);
   Player& p = *player;
+  p.group_ = group;
   p.dropRequested_.store(false);
   p.rewindToStart();
   p.loop_ = loop;
@@ -195,6 +196,11 @@ void Mixer::setVolume(Player& player, float left, float right) {
   std::lock_guard lock(mutex_);
   player.volume_[0] = left;
   player.volume_[1] = right;
+}
+
+void Mixer::setGroupVolume(SoundGroup group, float volume) {
+  std::lock_guard lock(mutex_);
+  groupVolume_[static_cast<std::size_t>(group)] = std::clamp(volume, 0.0f, 1.0f);
 }
 
 bool Mixer::isPlaying(const Player& player) const {
@@ -232,8 +238,9 @@ bool Mixer::mixVoice(Player& p, std::size_t frames) {
   // The play state is kept in locals while mixing: the sums are floats too, so the compiler
   // could not otherwise keep it in registers.
   constexpr float kFracScale = 1.0f / 4294967296.0f;
-  const float volL = p.volume_[0];
-  const float volR = p.volume_[1];
+  const float groupVolume = groupVolume_[static_cast<std::size_t>(p.group_)];
+  const float volL = p.volume_[0] * groupVolume;
+  const float volR = p.volume_[1] * groupVolume;
   const std::uint64_t step = p.step_;
   const std::size_t channels = static_cast<std::size_t>(p.format_.channels);
   float a0 = p.a_[0], a1 = p.a_[1], b0 = p.b_[0], b1 = p.b_[1];

@@ -23,6 +23,9 @@
 
 namespace pendulum::audio {
 
+// What a sound is played as; each group has a volume of its own, set by the player's settings.
+enum class SoundGroup : std::uint8_t { Effect, Music };
+
 class Player {
  public:
   // A sound held whole in memory (interleaved PCM of `format`; a trailing partial frame is
@@ -77,6 +80,7 @@ class Player {
   float a_[2] = {0, 0};
   float b_[2] = {0, 0};
   float volume_[2] = {1.0f, 1.0f};
+  SoundGroup group_ = SoundGroup::Effect;
   std::atomic<bool> dropRequested_{false};
 };
 
@@ -109,12 +113,17 @@ class Mixer {
 
   // Plays the player from its first frame, once or looping, starting `leadMs` milliseconds of
   // output after the current position. A player that is already playing starts over.
-  void play(const std::shared_ptr<Player>& player, bool loop, std::uint32_t leadMs);
+  // The player's volume is multiplied by the volume of `group`.
+  void play(const std::shared_ptr<Player>& player, bool loop, std::uint32_t leadMs,
+            SoundGroup group = SoundGroup::Effect);
   // Takes the player off the output. Returns true once the output thread no longer touches it,
   // so that its data may be freed; false when the output thread held on for kStopWaitMs, in which
   // case it drops the player on its next pass (the shared reference keeps the data alive).
   bool stop(const std::shared_ptr<Player>& player);
   void setVolume(Player& player, float left, float right);
+  // The volume of every player of `group`, from 0 to 1 (1 until set); it applies to players
+  // already playing too.
+  void setGroupVolume(SoundGroup group, float volume);
 
   // Playing or waiting for its start.
   bool isPlaying(const Player& player) const;
@@ -132,6 +141,7 @@ class Mixer {
   std::vector<std::shared_ptr<Player>> voices_;
   std::vector<float> sum_;
   std::uint64_t position_ = 0;
+  float groupVolume_[2] = {1.0f, 1.0f};
 };
 
 }  // namespace pendulum::audio

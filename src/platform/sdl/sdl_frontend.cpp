@@ -73,7 +73,7 @@ bool SdlFrontend::createWindow(const WindowOptions& options, std::string* error)
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
       scale = std::max(1, std::min((usable.w) / kWidth, (usable.h - 40) / kHeight));
   }
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, options.filter == ScaleFilter::Linear ? "linear" : "nearest");
   window_ = SDL_CreateWindow(kCaption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth * scale,
                              kHeight * scale, SDL_WINDOW_HIDDEN);
   if (!window_) {

@@ -115,18 +115,18 @@ void SoundTable::loadListNow(std::string_view path) {
   }
 }
 
-void SoundTable::start(std::int32_t n, bool loop, std::uint32_t leadMs) {
+void SoundTable::start(std::int32_t n, bool loop, std::uint32_t leadMs, audio::SoundGroup group) {
   if (!inTable(n)) return;
   Entry& e = entries_[static_cast<std::size_t>(n)];
   if (!e.resident || e.started) return;
   e.started = 1;
   // A resident entry whose file was refused has no player: it plays nothing.
-  if (e.player && output_) output_->mixer().play(e.player, loop, leadMs);
+  if (e.player && output_) output_->mixer().play(e.player, loop, leadMs, group);
 }
 
-void SoundTable::playSound(std::int32_t n, std::int32_t loop) { start(n, (loop & 0xFF) != 0, kEffectLeadMs); }
+void SoundTable::playSound(std::int32_t n, std::int32_t loop) { start(n, (loop & 0xFF) != 0, kEffectLeadMs, audio::SoundGroup::Effect); }
 
-void SoundTable::playMusic(std::int32_t n) { start(n, true, kMusicLeadMs); }
+void SoundTable::playMusic(std::int32_t n) { start(n, true, kMusicLeadMs, audio::SoundGroup::Music); }
 
 void SoundTable::stopSound(std::int32_t n) {
   if (!inTable(n)) return;

@@ -84,7 +84,7 @@ class SoundTable {
   };
 
   bool inTable(std::int32_t n) const { return n >= 0 && static_cast<std::size_t>(n) < entries_.size(); }
-  void start(std::int32_t n, bool loop, std::uint32_t leadMs);
+  void start(std::int32_t n, bool loop, std::uint32_t leadMs, audio::SoundGroup group);
   // Stops the entry's player, waiting for the output, and frees it.
   void release(Entry& e);
 

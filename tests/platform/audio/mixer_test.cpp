@@ -133,6 +133,26 @@ TEST(Mixer, VolumeScalesEachChannelAndTheSumIsClipped) {
   EXPECT_EQ(out[0], 32767);
 }
 
+// Music and effects each have a volume of their own on top of the player's, applied at once to
+// what is already playing.
+TEST(Mixer, GroupVolumesScaleTheirOwnPlayersOnly) {
+  Mixer m;
+  auto effect = wholeMono16(std::vector<std::int16_t>(100, 8000));
+  auto music = wholeMono16(std::vector<std::int16_t>(100, 1000));
+  m.play(effect, false, 0);
+  m.play(music, true, 0, SoundGroup::Music);
+  m.setVolume(*effect, 0.5f, 0.5f);
+  EXPECT_EQ(mixOut(m, 1)[0], 4000 + 1000);
+  m.setGroupVolume(SoundGroup::Music, 0.0f);
+  EXPECT_EQ(mixOut(m, 1)[0], 4000);
+  m.setGroupVolume(SoundGroup::Effect, 0.25f);
+  m.setGroupVolume(SoundGroup::Music, 2.0f);  // held to 1
+  EXPECT_EQ(mixOut(m, 1)[0], 1000 + 1000);
+  // Played again as an effect, the music player takes the effect volume.
+  m.play(music, false, 0, SoundGroup::Effect);
+  EXPECT_EQ(mixOut(m, 1)[0], 1000 + 250);
+}
+
 // Ten frames 0, 100, ..., 900 looping from frame 6, whole and streamed (blocks of 4 frames, so
 // the rewind point falls inside a block).
 TEST(Mixer, LoopingRestartsAtTheRewindPoint) {
