@@ -17,9 +17,6 @@
 #ifndef PENDULUM_VERSION
 #define PENDULUM_VERSION "0"
 #endif
-#ifndef PENDULUM_SAMPLE_GAME_DIR
-#define PENDULUM_SAMPLE_GAME_DIR ""
-#endif
 
 namespace {
 
@@ -59,7 +56,7 @@ int main(int argc, char** argv) {
       return argv[++i];
     };
     if (a == "--help" || a == "-h") {
-      std::fputs(pendulum::usageText(PENDULUM_SAMPLE_GAME_DIR).c_str(), stdout);
+      std::fputs(pendulum::usageText(pendulum::findSampleGame(executableDir(argv[0]))).c_str(), stdout);
       return 0;
     } else if (a == "--version") {
       std::printf("pendulum %s\n", PENDULUM_VERSION);
@@ -122,7 +119,8 @@ int main(int argc, char** argv) {
     }
   }
   if (data && !std::filesystem::is_directory(*data)) return usageError("no such folder: " + data->string());
-  options.dataDir = pendulum::chooseGameFolder(data, executableDir(argv[0]), PENDULUM_SAMPLE_GAME_DIR);
+  const std::filesystem::path exeDir = executableDir(argv[0]);
+  options.dataDir = pendulum::chooseGameFolder(data, exeDir, pendulum::findSampleGame(exeDir));
   if (!options.screenshots.empty() && !options.headless) return usageError("--screenshot needs --headless");
   if (options.inputFile && !options.headless) return usageError("--input needs --headless");
   if (options.audioOut && !options.headless) return usageError("--audio-out needs --headless");

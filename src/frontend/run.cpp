@@ -47,6 +47,15 @@ fs::path chooseGameFolder(const std::optional<fs::path>& given, const fs::path& 
   return executableDir;
 }
 
+fs::path findSampleGame(const fs::path& executableDir) {
+  const fs::path candidates[] = {executableDir / "sample-game",
+                                 executableDir.parent_path() / "share" / "pendulum" / "sample-game"};
+  std::error_code ec;
+  for (const fs::path& c : candidates)
+    if (fs::is_directory(c, ec)) return c;
+  return {};
+}
+
 std::string usageText(const fs::path& sampleDir) {
   std::error_code ec;
   const bool sampleBuilt = !sampleDir.empty() && fs::is_directory(sampleDir, ec);

@@ -35,6 +35,10 @@ struct RunOptions {
 std::filesystem::path chooseGameFolder(const std::optional<std::filesystem::path>& given,
                                        const std::filesystem::path& executableDir,
                                        const std::filesystem::path& sampleDir);
+// Where the bundled sample game is for an executable in `executableDir`: `sample-game` beside it
+// (the build tree), else `../share/pendulum/sample-game` (an installed pendulum in PREFIX/bin);
+// empty when neither folder exists.
+std::filesystem::path findSampleGame(const std::filesystem::path& executableDir);
 // A folder holds a game when it has any of the game's data folders.
 bool holdsGame(const std::filesystem::path& dir);
 // The text of `pendulum --help`. What it says of running without --data depends on whether the

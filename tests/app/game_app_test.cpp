@@ -211,5 +211,19 @@ TEST(GameFolderChoice, GivenThenExecutableFolderThenSample) {
   EXPECT_EQ(chooseGameFolder(std::nullopt, sample.root(), "/no/such/sample"), sample.root());
 }
 
+// The sample game beside the executable (the build tree), else in the installed share folder.
+TEST(GameFolderChoice, SampleGameInTheBuildTreeThenInTheInstallPrefix) {
+  testing::TempGameFolder prefix;
+  prefix.makeDir("bin");
+  const std::filesystem::path bin = prefix.root() / "bin";
+  EXPECT_EQ(findSampleGame(bin), std::filesystem::path());
+  prefix.makeDir("share/pendulum/sample-game/DataA");
+  const auto installed = prefix.root() / "share" / "pendulum" / "sample-game";
+  EXPECT_EQ(findSampleGame(bin), installed);
+  EXPECT_EQ(chooseGameFolder(std::nullopt, bin, findSampleGame(bin)), installed);
+  prefix.makeDir("bin/sample-game");
+  EXPECT_EQ(findSampleGame(bin), bin / "sample-game");
+}
+
 }  // namespace
 }  // namespace pendulum
