@@ -8,14 +8,26 @@
 // The SDL front end (platform/sdl) owns one and hands it every event it pumps: every keyboard or
 // joystick event then publishes the new state.
 //
-// Joysticks are opened when this object is built, in SDL's device order; later attachments are not
-// noticed, and a joystick that is pulled out reads as centred with no button down.
+// Joysticks are opened when this object is built, in SDL's device order, and keep their numbers for
+// the whole run. A pad with a known layout (SDL's built-in mappings, SDL_GAMECONTROLLERCONFIG, and
+// $XDG_CONFIG_HOME/pendulum/gamecontrollerdb.txt when the player has one) is read through SDL's
+// game-controller layer and laid out as pad_mapping.h says; any other joystick is read as it is
+// (axes 0 and 1, buttons in SDL's order).
+//
+// Hot-plug: a joystick that is pulled out reads as centred with no button down, and its number
+// stays free. A pad plugged in while the game runs takes the free number the game counts first
+// (joystick 1 before joystick 2), so a pad pulled out and plugged in again, or replaced by
+// another, drives the same joystick as before. The game's number of joysticks is fixed at start:
+// a pad plugged in when no number is free, or into a game that started without joysticks, is not
+// used until the game is started again.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "platform/input/devices.h"
 
 struct _SDL_Joystick;
+struct _SDL_GameController;
 union SDL_Event;
 
 namespace pendulum::device {
@@ -33,7 +45,8 @@ class SdlInput : public InputDevices {
   // Main thread, after every pump of SDL's events: publishes the current keyboard and joystick
   // states to the devices.
   void update();
-  // Main thread: update() when `event` concerns the keyboard, a joystick or the window's focus.
+  // Main thread: update() when `event` concerns the keyboard, a joystick or the window's focus;
+  // a joystick plugged in or pulled out takes or frees its number first.
   void handleEvent(const SDL_Event& event);
 
   std::unique_ptr<KeyboardDevice> createKeyboard() override;
@@ -42,9 +55,21 @@ class SdlInput : public InputDevices {
   struct Shared;
 
  private:
+  // One per game joystick, in SDL's device order at start (the last is joystick 1). A free slot
+  // has no joystick.
+  struct Slot {
+    _SDL_Joystick* joystick = nullptr;
+    _SDL_GameController* pad = nullptr;  // set when read through the game-controller layer
+    std::int32_t id = -1;                // SDL's instance id
+  };
+  bool open(int deviceIndex, Slot& slot);
+  void close(Slot& slot);
+  void attach(int deviceIndex);
+  void detach(std::int32_t instanceId);
+
   std::shared_ptr<Shared> shared_;
-  std::vector<_SDL_Joystick*> joysticks_;
-  bool joystickSubsystem_ = false;
+  std::vector<Slot> slots_;
+  bool subsystem_ = false;
 };
 
 }  // namespace pendulum::device

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -179,6 +181,134 @@ TEST_F(SdlJoysticks, GameThreadSeesTheStatePublishedByTheMainThread) {
   e.type = SDL_JOYBUTTONUP;
   sdl.handleEvent(e);
   EXPECT_EQ(readOnGameThread(), (InputWord{0x09, 0x10, 0, 0x10}));
+}
+
+
+// A virtual pad of the game-controller kind: SDL gives it the standard layout, its button i being
+// SDL's game-controller button i and its axis i the controller axis i.
+class SdlPad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) GTEST_SKIP() << "no SDL game controllers: " << SDL_GetError();
+    ASSERT_EQ(SDL_NumJoysticks(), 0) << "a real joystick is attached";
+    pad_ = attach();
+  }
+  void TearDown() override {
+    for (SDL_Joystick* j : handles_) {
+      const SDL_JoystickID id = SDL_JoystickInstanceID(j);
+      SDL_JoystickClose(j);
+      for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+    }
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  }
+  SDL_Joystick* attach() {
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1, 0);
+    EXPECT_GE(index, 0) << SDL_GetError();
+    EXPECT_TRUE(SDL_IsGameController(index));
+    SDL_Joystick* j = SDL_JoystickOpen(index);
+    EXPECT_NE(j, nullptr) << SDL_GetError();
+    handles_.push_back(j);
+    return j;
+  }
+  void detach(SDL_Joystick* j) {
+    const SDL_JoystickID id = SDL_JoystickInstanceID(j);
+    SDL_JoystickClose(j);
+    handles_.erase(std::find(handles_.begin(), handles_.end(), j));
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+      if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+  }
+  // Hands SDL's pending events to `sdl`, as the window's event pump does.
+  static void pump(SdlInput& sdl) {
+    SDL_JoystickUpdate();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) sdl.handleEvent(e);
+    sdl.update();
+  }
+  static void set(SDL_Joystick* j, SDL_GameControllerButton b, bool down) {
+    SDL_JoystickSetVirtualButton(j, b, down ? SDL_PRESSED : SDL_RELEASED);
+  }
+
+  SDL_Joystick* pad_ = nullptr;
+  std::vector<SDL_Joystick*> handles_;
+};
+
+// The pad's buttons reach the game as the joystick's: with the default bindings, A is function 1,
+// Start function 12, the d-pad the directions, a trigger pulled all the way function 8.
+TEST_F(SdlPad, APadsStandardButtonsReachTheGameAsJoystickButtons) {
+  SdlInput sdl;
+  input::JoyStickManager manager;
+  ASSERT_EQ(manager.start(&sdl, 1000, 100), 0);
+  ASSERT_EQ(input::JoyStickManager::joystickCount(), 1);
+  input::InputMapper& mapper = manager.attach(std::make_unique<input::InputMapper>());
+  mapper.bindDefaults();
+
+  struct Case {
+    const char* name;
+    std::function<void(SDL_Joystick*)> press;
+    std::uint16_t held;
+  };
+  const Case cases[] = {
+      {"A", [](SDL_Joystick* j) { set(j, SDL_CONTROLLER_BUTTON_A, true); }, 1 << 4},
+      {"B", [](SDL_Joystick* j) { set(j, SDL_CONTROLLER_BUTTON_B, true); }, 1 << 5},
+      {"Y", [](SDL_Joystick* j) { set(j, SDL_CONTROLLER_BUTTON_Y, true); }, 1 << 7},
+      {"Back", [](SDL_Joystick* j) { set(j, SDL_CONTROLLER_BUTTON_BACK, true); }, 1 << 14},
+      {"Start", [](SDL_Joystick* j) { set(j, SDL_CONTROLLER_BUTTON_START, true); }, 1 << 15},
+      {"Guide", [](SDL_Joystick* j) { set(j, SDL_CONTROLLER_BUTTON_GUIDE, true); }, 0},
+      {"d-pad up and left",
+       [](SDL_Joystick* j) {
+         set(j, SDL_CONTROLLER_BUTTON_DPAD_UP, true);
+         set(j, SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+       },
+       0x1 | 0x4},
+      {"left stick full right", [](SDL_Joystick* j) { SDL_JoystickSetVirtualAxis(j, SDL_CONTROLLER_AXIS_LEFTX, 32767); },
+       0x8},
+      {"left stick most of the way down",
+       [](SDL_Joystick* j) { SDL_JoystickSetVirtualAxis(j, SDL_CONTROLLER_AXIS_LEFTY, 31000); }, 0},
+      {"right trigger", [](SDL_Joystick* j) { SDL_JoystickSetVirtualAxis(j, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767); },
+       1 << 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.press(pad_);
+    pump(sdl);
+    EXPECT_EQ(input::inputStep(manager, mapper).held, c.held);
+    for (int b = 0; b <= SDL_CONTROLLER_BUTTON_DPAD_RIGHT; ++b) SDL_JoystickSetVirtualButton(pad_, b, SDL_RELEASED);
+    for (int a = 0; a < SDL_CONTROLLER_AXIS_MAX; ++a) SDL_JoystickSetVirtualAxis(pad_, a, 0);
+    pump(sdl);
+    EXPECT_EQ(input::inputStep(manager, mapper).held, 0);
+  }
+}
+
+// A pad pulled out reads as idle; the next pad plugged in takes its number.
+TEST_F(SdlPad, APadPluggedInTakesTheNumberLeftFree) {
+  SdlInput sdl;
+  pump(sdl);  // the events of the pad found at start change nothing
+  input::JoyStickManager manager;
+  ASSERT_EQ(manager.start(&sdl, 1000, 100), 0);
+  input::InputMapper& mapper = manager.attach(std::make_unique<input::InputMapper>());
+  mapper.bindDefaults();
+
+  set(pad_, SDL_CONTROLLER_BUTTON_A, true);
+  pump(sdl);
+  EXPECT_EQ(input::inputStep(manager, mapper).held, 0x10);
+  detach(pad_);
+  pump(sdl);
+  EXPECT_EQ(input::inputStep(manager, mapper).held, 0);
+
+  SDL_Joystick* second = attach();
+  set(second, SDL_CONTROLLER_BUTTON_START, true);
+  pump(sdl);
+  EXPECT_EQ(input::inputStep(manager, mapper).held, 0x8000);
+  EXPECT_EQ(input::JoyStickManager::joystickCount(), 1);
+
+  // No number free: a further pad is not used.
+  SDL_Joystick* third = attach();
+  set(second, SDL_CONTROLLER_BUTTON_START, false);
+  set(third, SDL_CONTROLLER_BUTTON_A, true);
+  pump(sdl);
+  EXPECT_EQ(input::inputStep(manager, mapper).held, 0);
 }
 
 }  // namespace
