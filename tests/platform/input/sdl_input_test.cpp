@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <unistd.h>
 #include <memory>
 #include <set>
 #include <thread>
@@ -309,6 +312,37 @@ TEST_F(SdlPad, APadPluggedInTakesTheNumberLeftFree) {
   set(third, SDL_CONTROLLER_BUTTON_A, true);
   pump(sdl);
   EXPECT_EQ(input::inputStep(manager, mapper).held, 0);
+}
+
+// The player's gamecontrollerdb.txt in $XDG_CONFIG_HOME/pendulum joins SDL's mappings, so pads SDL
+// does not know get the standard layout. (SDL lays out its virtual pads itself, so the mapping is
+// checked in SDL's table rather than through a pad.)
+TEST_F(SdlPad, ThePlayersMappingFileJoinsSdlsMappings) {
+  const char* guid = "03000000aaaa0000bbbb000001000000";
+  const std::filesystem::path config =
+      std::filesystem::temp_directory_path() / ("pendulum-pads-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(config / "pendulum");
+  std::ofstream(config / "pendulum" / "gamecontrollerdb.txt")
+      << "# a pad of the player's\n"
+      << guid << ",Pendulum test pad,a:b1,b:b0,x:b2,y:b3,start:b6,leftx:a0,lefty:a1,platform:Linux,\n";
+  const char* old = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved = old ? old : "";
+  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  const SDL_JoystickGUID id = SDL_JoystickGetGUIDFromString(guid);
+  auto mapping = [&] {
+    char* m = SDL_GameControllerMappingForGUID(id);
+    const std::string text = m ? m : "";
+    SDL_free(m);
+    return text;
+  };
+  EXPECT_EQ(mapping(), "");
+  {
+    SdlInput sdl;
+    EXPECT_NE(mapping().find("Pendulum test pad,a:b1,b:b0"), std::string::npos) << mapping();
+  }
+  if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  else unsetenv("XDG_CONFIG_HOME");
+  std::filesystem::remove_all(config);
 }
 
 }  // namespace
