@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
+
+#include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -127,6 +131,82 @@ TEST_F(SdlFrontendTest, InputDevicesFollowTheEventsTheLoopPumps) {
   int rounds = 0;
   frontend.runLoop([&] { return ++rounds > 3; }, [] {});
   EXPECT_NE(firstButton(), 0);
+  frontend.closeWindow();
+}
+
+// F12 writes the frame last handed over into the pictures folder, made when missing.
+TEST_F(SdlFrontendTest, ScreenshotKeyWritesTheLastFrameAsAPngIntoThePicturesFolder) {
+  const std::filesystem::path shots =
+      std::filesystem::temp_directory_path() / ("pendulum-shots-" + std::to_string(::getpid())) / "Pictures";
+  const char* old = std::getenv("XDG_PICTURES_DIR");
+  const std::string saved = old ? old : "";
+  setenv("XDG_PICTURES_DIR", shots.c_str(), 1);
+
+  WindowOptions o;
+  o.scale = 1;
+  std::string error;
+  ASSERT_TRUE(frontend.createWindow(o, &error)) << error;
+  frontend.showWindow();
+  EXPECT_FALSE(frontend.saveScreenshot(&error));  // nothing shown yet
+  EXPECT_EQ(error, "no frame shown yet");
+  std::vector<std::uint32_t> pixels(640 * 480, 0xFF112233u);
+  std::atomic<bool> presented{false};
+  std::thread game([&] {
+    frontend.present(FrameView{pixels.data(), 640, 480, 1});
+    presented = true;
+  });
+  frontend.runLoop([&] { return presented.load(); }, [] {});
+  game.join();
+  for (int i = 0; i < 2; ++i) {
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_F12;
+    key.key.keysym.sym = SDLK_F12;
+    SDL_PushEvent(&key);
+    int rounds = 0;
+    frontend.runLoop([&] { return ++rounds > 2; }, [] {});
+  }
+  frontend.closeWindow();
+
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::directory_iterator(shots)) files.push_back(e.path());
+  ASSERT_EQ(files.size(), 2u);  // the second in the same second gets a name of its own
+  for (const auto& f : files) {
+    EXPECT_EQ(f.filename().string().rfind("pendulum-", 0), 0u) << f;
+    std::ifstream in(f, std::ios::binary);
+    std::vector<unsigned char> head(24);
+    in.read(reinterpret_cast<char*>(head.data()), 24);
+    EXPECT_EQ(std::vector<unsigned char>(head.begin() + 1, head.begin() + 4), (std::vector<unsigned char>{'P', 'N', 'G'}));
+    EXPECT_EQ((head[16] << 24 | head[17] << 16 | head[18] << 8 | head[19]), 640);
+    EXPECT_EQ((head[20] << 24 | head[21] << 16 | head[22] << 8 | head[23]), 480);
+  }
+  if (old) setenv("XDG_PICTURES_DIR", saved.c_str(), 1);
+  else unsetenv("XDG_PICTURES_DIR");
+  std::filesystem::remove_all(shots.parent_path());
+}
+
+TEST_F(SdlFrontendTest, AudioPausesWhileTheWindowIsMinimised) {
+  WindowOptions o;
+  o.scale = 1;
+  std::string error;
+  ASSERT_TRUE(frontend.createWindow(o, &error)) << error;
+  frontend.showWindow();
+  auto& audio = dynamic_cast<audio::SdlAudioOutput&>(frontend.audioOutput());
+  auto windowEvent = [&](SDL_WindowEventID what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    SDL_PushEvent(&e);
+    int rounds = 0;
+    frontend.runLoop([&] { return ++rounds > 2; }, [] {});
+    return audio.paused();
+  };
+  EXPECT_FALSE(audio.paused());
+  EXPECT_TRUE(windowEvent(SDL_WINDOWEVENT_MINIMIZED));
+  EXPECT_TRUE(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+  EXPECT_FALSE(windowEvent(SDL_WINDOWEVENT_RESTORED));
+  EXPECT_TRUE(windowEvent(SDL_WINDOWEVENT_MINIMIZED));
+  EXPECT_FALSE(windowEvent(SDL_WINDOWEVENT_MAXIMIZED));
   frontend.closeWindow();
 }
 

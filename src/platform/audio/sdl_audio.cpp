@@ -35,8 +35,15 @@ bool SdlAudioOutput::open() {
   }
   device_ = device;
   log::info(std::string("audio device opened (") + SDL_GetCurrentAudioDriver() + ")");
-  SDL_PauseAudioDevice(device_, 0);
+  SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);
   return true;
+}
+
+void SdlAudioOutput::setPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  if (device_ != 0) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+  log::info(paused ? "audio paused" : "audio resumed");
 }
 
 void SdlAudioOutput::close() {

@@ -21,11 +21,16 @@ class SdlAudioOutput : public AudioOutput {
   // Closes the device; returns once SDL's audio thread has left the mixer.
   void close() override;
   bool isOpen() const override { return device_ != 0; }
+  // Stops and restarts the device's playing (while the window is minimised); the mixer keeps its
+  // place. A device opened while paused starts paused.
+  void setPaused(bool paused);
+  bool paused() const { return paused_; }
 
  private:
   static void fill(void* self, std::uint8_t* stream, int bytes);
 
   std::uint32_t device_ = 0;
+  bool paused_ = false;
 };
 
 }  // namespace pendulum::audio

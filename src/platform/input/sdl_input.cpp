@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/input/dik.h"
 #include "platform/input/joystick_axis.h"
 #include "platform/input/pad_mapping.h"
 #include "platform/input/sdl_keymap.h"
@@ -98,6 +99,8 @@ static_assert(static_cast<int>(PadAxis::RightTrigger) == SDL_CONTROLLER_AXIS_TRI
               kPadAxes == SDL_CONTROLLER_AXIS_MAX);
 
 namespace {
+constexpr std::uint8_t kScreenshotKey = DIK_F12;
+
 // The player's own pad mappings, in SDL's gamecontrollerdb.txt format.
 std::string playerMappingsFile() {
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
@@ -193,6 +196,7 @@ void SdlInput::update() {
   const Uint8* sdlKeys = SDL_GetKeyboardState(&count);
   KeyState keys;
   mapKeyboardState(sdlKeys, count, keys);
+  keys[kScreenshotKey] = 0;  // the window's screenshot key
 
   std::vector<Shared::Joy> joys(slots_.size());
   for (std::size_t i = 0; i < slots_.size(); ++i) {

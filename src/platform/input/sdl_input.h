@@ -8,6 +8,8 @@
 // The SDL front end (platform/sdl) owns one and hands it every event it pumps: every keyboard or
 // joystick event then publishes the new state.
 //
+// F12 is the window's screenshot key: the game never sees it down, whatever the key assignment.
+//
 // Joysticks are opened when this object is built, in SDL's device order, and keep their numbers for
 // the whole run. A pad with a known layout (SDL's built-in mappings, SDL_GAMECONTROLLERCONFIG, and
 // $XDG_CONFIG_HOME/pendulum/gamecontrollerdb.txt when the player has one) is read through SDL's

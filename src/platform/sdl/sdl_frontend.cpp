@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "platform/input/sdl_input.h"
 #include "platform/log.h"
+#include "platform/png_write.h"
+#include "platform/user_dirs.h"
 
 namespace pendulum {
 namespace {
@@ -215,10 +218,20 @@ void SdlFrontend::handle(const SDL_Event& e, const std::function<void()>& onClos
       break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE && options_.allowClose) onClose();
+      // No sound while the window is minimised; the game itself goes on.
+      if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) audio_.setPaused(true);
+      if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_MAXIMIZED)
+        audio_.setPaused(false);
       break;
     case SDL_KEYDOWN:
       if (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT) && !e.key.repeat) {
         toggleFullscreen();
+        return;
+      }
+      if (e.key.keysym.scancode == SDL_SCANCODE_F12 && !e.key.repeat) {
+        std::string error;
+        if (auto path = saveScreenshot(&error)) std::fprintf(stderr, "pendulum: screenshot %s\n", path->c_str());
+        else std::fprintf(stderr, "pendulum: no screenshot: %s\n", error.c_str());
         return;
       }
       break;
@@ -226,6 +239,28 @@ void SdlFrontend::handle(const SDL_Event& e, const std::function<void()>& onClos
       break;
   }
   if (input_) input_->handleEvent(e);
+}
+
+std::optional<std::filesystem::path> SdlFrontend::saveScreenshot(std::string* error) {
+  std::vector<std::uint32_t> pixels;
+  {
+    std::lock_guard lock(mutex_);
+    if (frameW_ != kWidth || frameH_ != kHeight) {
+      if (error) *error = "no frame shown yet";
+      return std::nullopt;
+    }
+    pixels = staging_;
+  }
+  const std::filesystem::path folder = picturesFolder();
+  if (folder.empty()) {
+    if (error) *error = "no pictures folder (HOME is not set)";
+    return std::nullopt;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  const std::filesystem::path path = screenshotPath(folder, std::time(nullptr));
+  if (!writePngRgb(path.string(), pixels.data(), kWidth, kHeight, error)) return std::nullopt;
+  return path;
 }
 
 void SdlFrontend::runLoop(const std::function<bool()>& finished, const std::function<void()>& onClose) {

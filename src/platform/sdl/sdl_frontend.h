@@ -8,6 +8,8 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
+#include <optional>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -56,6 +58,10 @@ class SdlFrontend : public WindowSystem {
   void present(const FrameView& frame) override;
   // DialogSink: a modal message box, shown by the main thread.
   void show(const Dialog& dialog) override;
+
+  // The screenshot key (F12, which the game never sees): the last frame handed over, written as a
+  // PNG into the player's pictures folder. The file written, or nothing (with `error`).
+  std::optional<std::filesystem::path> saveScreenshot(std::string* error);
 
  private:
   void showFrame();
