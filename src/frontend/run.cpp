@@ -94,6 +94,8 @@ std::string usageText(const fs::path& sampleDir) {
          "\n"
          "A windowed run takes its defaults for the window and the volumes from\n"
          "$XDG_CONFIG_HOME/pendulum/settings.ini (see README); the options above override it.\n"
+         "In the window, Alt+Enter toggles full screen and F12 saves a screenshot into the\n"
+         "pictures folder. Game pads with a known layout work as joysticks (see README).\n"
          "  --help                 print this text and exit\n";
 }
 
