@@ -13,10 +13,10 @@
 #include "platform/dialog.h"
 #include "platform/game_folder.h"
 #include "platform/headless_presenter.h"
-#include "platform/user_files.h"
 #include "platform/input/headless_input.h"
 #include "platform/log.h"
 #include "platform/sdl/sdl_frontend.h"
+#include "platform/user_files.h"
 #include "frontend/stage_recorder.h"
 #include "world/trace.h"
 
@@ -91,12 +91,12 @@ std::string usageText(const fs::path& sampleDir) {
          "                         headless: write the frame drawn after TICK updates (repeatable)\n"
          "  --verbose              report start-up steps and every file opened on standard error\n"
          "  --version              print the version and exit\n"
+         "  --help                 print this text and exit\n"
          "\n"
          "A windowed run takes its defaults for the window and the volumes from\n"
          "$XDG_CONFIG_HOME/pendulum/settings.ini (see README); the options above override it.\n"
          "In the window, Alt+Enter toggles full screen and F12 saves a screenshot into the\n"
-         "pictures folder. Game pads with a known layout work as joysticks (see README).\n"
-         "  --help                 print this text and exit\n";
+         "pictures folder. Game pads with a known layout work as joysticks (see README).\n";
 }
 
 namespace {

@@ -269,6 +269,22 @@ TEST_F(SoundTableTest, EffectAndMusicLeadsAndVolume) {
   EXPECT_EQ(capture.right.back(), expected);
 }
 
+// Music plays at the music volume of the player's settings, effects at the effect volume.
+TEST_F(SoundTableTest, MusicAndEffectsFollowTheirOwnVolumes) {
+  loadList("#loadsound:0;\r\n#loadsound:1;");
+  table.playSound(0, 0);  // from frame 882: 1, 2, 3, ...
+  table.playMusic(1);     // from frame 1455: 1001, 1002, ...
+  out.mixFrames(1500);
+  ASSERT_EQ(capture.left.back(), (1 + 1499 - 882) + (1001 + 1499 - 1455));
+  mixer().setGroupVolume(audio::SoundGroup::Music, 0.0f);
+  out.mixFrames(1);
+  EXPECT_EQ(capture.left.back(), 1 + 1500 - 882);
+  mixer().setGroupVolume(audio::SoundGroup::Music, 1.0f);
+  mixer().setGroupVolume(audio::SoundGroup::Effect, 0.0f);
+  out.mixFrames(1);
+  EXPECT_EQ(capture.left.back(), 1001 + 1501 - 1455);
+}
+
 // Music loops; effects loop when the low 8 bits of their flag are not all zero.
 TEST_F(SoundTableTest, LoopFlagCountsOnlyItsLowEightBits) {
   loadList("#loadsound:0;");
