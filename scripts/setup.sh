@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
   xvfb xdotool
+  dpkg-dev file  # the Debian package (cpack): dpkg-shlibdeps, dpkg-deb
 )
 
 missing=()
