@@ -36,8 +36,9 @@ namespace pendulum::device {
 
 class SdlInput : public InputDevices {
  public:
-  // Main thread. Initialises SDL's joystick subsystem (reading joysticks in the background too) and
-  // opens every attached joystick; without it there are simply no joysticks.
+  // Main thread. Initialises SDL's game-controller and joystick subsystems (reading joysticks in the
+  // background too), adds the player's pad mappings and opens every attached joystick; without
+  // the subsystems there are simply no joysticks.
   SdlInput();
   // Main thread. Closes the joysticks; devices still held elsewhere then read as idle.
   ~SdlInput() override;
