@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "frontend/run.h"
 #include "scene/game_context.h"
 #include "stage/stage_rig.h"
 #include "world/game_object.h"
@@ -348,6 +351,46 @@ TEST(FallTest, TheTimeUpObjectComesAtTheSpawnPoint) {
       EXPECT_EQ(o.previousX >> 8, 300);
       EXPECT_EQ(o.previousY, 200 * 256);
     }
+}
+
+// A fall test played live with --record, then played back from the recorded file: the same
+// trace, update for update (the streams draw from the generator re-seeded at the stage start).
+TEST(FallTest, ARecordedRunPlaysBackTickForTick) {
+  namespace fs = std::filesystem;
+  testing::TempGameFolder g;
+  g.writeText("DataE\\sbwpassign.txt", "#rewritestartscene:1;\r\n");
+  FallGame game;
+  game.bosses = {"1,60,250,600", "2,61,0,0"};
+  game.write(g);
+  const fs::path base = g.root().parent_path() / g.root().filename();
+  const fs::path dir = base.string() + "-record", script = base.string() + "-keys.txt";
+  std::ofstream(script) << "25 down Z\n40 press RIGHT 15\n70 press LEFT 30\n120 up Z\n150 press C\n";
+  auto run = [&](const fs::path& input, bool record) {
+    const fs::path trace = base.string() + "-trace.jsonl";
+    RunOptions o;
+    o.dataDir = g.root();
+    o.headless = true;
+    o.ticks = 240;
+    o.traceFile = trace.string();
+    o.inputFile = input;
+    if (record) o.recordDir = dir;
+    EXPECT_EQ(runHeadless(o, HeadlessHooks{}), 0);
+    std::vector<std::string> lines;
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    fs::remove(trace);
+    return lines;
+  };
+  const std::vector<std::string> live = run(script, true);
+  ASSERT_EQ(live.size(), 240u);
+  ASSERT_TRUE(fs::exists(dir / "0001.rpl"));
+  const std::vector<std::string> again = run(dir / "0001.rpl", false);
+  ASSERT_EQ(again.size(), live.size());
+  for (std::size_t i = 0; i < live.size(); ++i) ASSERT_EQ(again[i], live[i]) << "update " << i;
+  EXPECT_NE(live[200].find("\"type\":244,"), std::string::npos) << "the streams are in the trace";
+  EXPECT_EQ(live[80].find("\"directionHold\":0,"), std::string::npos) << "the player steers";
+  fs::remove(script);
+  fs::remove_all(dir);
 }
 
 }  // namespace
