@@ -18,6 +18,7 @@
 #include "platform/sdl/sdl_frontend.h"
 #include "frontend/stage_recorder.h"
 #include "world/trace.h"
+#include "frontend/debug_overlay.h"
 
 namespace pendulum {
 namespace fs = std::filesystem;
@@ -74,6 +75,8 @@ std::string usageText(const fs::path& sampleDir) {
          "                         from the start of the run to the end of the stage (see README)\n"
          "  --screenshot TICK:FILE.png\n"
          "                         headless: write the frame drawn after TICK updates (repeatable)\n"
+         "  --debug                draw each object's hit area, category and type, the pool counts\n"
+         "                         and the update and draw times over the game (F3 shows and hides it)\n"
          "  --verbose              report start-up steps and every file opened on standard error\n"
          "  --version              print the version and exit\n"
          "  --help                 print this text and exit\n";
@@ -195,6 +198,13 @@ std::unique_ptr<device::HeadlessInputDevices> headlessInput(const RunOptions& op
 }  // namespace
 
 namespace {
+// Draws the overlay over every frame the application draws.
+void attachOverlay(GameApp& app, DebugOverlay& overlay) {
+  app.setAfterDraw([&app, &overlay](Picture& target, std::int64_t drawMicros) {
+    overlay.draw(target, app.scenes().current(), app.scenes().currentNumber(), drawMicros);
+  });
+}
+
 // Writes the replay of a stage still running and reports the files that could not be written.
 bool finishRecording(StageRecorder& recorder) {
   recorder.finish();
@@ -245,10 +255,15 @@ int runHeadless(const RunOptions& options, const HeadlessHooks& hooks) {
   std::optional<StageRecorder> recorder;
   if (options.recordDir) recorder.emplace(*options.recordDir);
 
+  std::optional<DebugOverlay> overlay;
+  if (options.debugOverlay) overlay.emplace();
+
   int rc = 0;
   {
     GameApp app(clock, presenter, devices.get());
+    if (overlay) attachOverlay(app, *overlay);
     app.setAfterUpdate([&](std::uint64_t tick) {
+      if (overlay) overlay->afterUpdate();
       if (recorder) recorder->afterUpdate(app);
       if (!trace) return;
       const Scene* scene = app.scenes().current();
@@ -261,6 +276,7 @@ int runHeadless(const RunOptions& options, const HeadlessHooks& hooks) {
       devices->setTick(tick);
       audioOut.advance(16);
       if (recorder) recorder->beforeUpdate(app);
+      if (overlay) overlay->beforeUpdate();
     });
     if (app.initialize() != 0) {
       rc = 1;
@@ -320,10 +336,22 @@ int runWindowed(const RunOptions& options, WindowSystem& window) {
   // A failed start-up has shown its message; the window goes without ever having been shown.
   if (app.initialize() != 0) return 1;
   std::optional<StageRecorder> recorder;
-  if (options.recordDir) {
-    recorder.emplace(*options.recordDir);
-    app.setBeforeUpdate([&](std::uint64_t) { recorder->beforeUpdate(app); });
-    app.setAfterUpdate([&](std::uint64_t) { recorder->afterUpdate(app); });
+  if (options.recordDir) recorder.emplace(*options.recordDir);
+  std::optional<DebugOverlay> overlay;
+  if (options.debugOverlay) {
+    overlay.emplace();
+    attachOverlay(app, *overlay);
+    window.setDebugToggle([&overlay] { overlay->toggle(); });
+  }
+  if (recorder || overlay) {
+    app.setBeforeUpdate([&](std::uint64_t) {
+      if (recorder) recorder->beforeUpdate(app);
+      if (overlay) overlay->beforeUpdate();
+    });
+    app.setAfterUpdate([&](std::uint64_t) {
+      if (overlay) overlay->afterUpdate();
+      if (recorder) recorder->afterUpdate(app);
+    });
   }
   window.showWindow();
   {

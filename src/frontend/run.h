@@ -25,6 +25,7 @@ struct RunOptions {
   std::optional<std::string> audioOut;                             // headless: WAV file of the mix
   std::optional<std::string> traceFile;                            // headless: one JSON line per update
   std::optional<std::filesystem::path> recordDir;                  // a replay file per stage started
+  bool debugOverlay = false;                                       // hit areas, pools and times over the game
   WindowOptions window;
 };
 

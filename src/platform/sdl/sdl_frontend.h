@@ -51,6 +51,7 @@ class SdlFrontend : public WindowSystem {
   device::InputDevices* inputDevices() override;
   // The SDL audio device; the sound table opens it once its definitions are read.
   audio::AudioOutput& audioOutput() override { return audio_; }
+  void setDebugToggle(std::function<void()> toggle) override { debugToggle_ = std::move(toggle); }
 
   // Presenter: called by the game thread; returns when the main thread has taken the frame.
   void present(const FrameView& frame) override;
@@ -58,6 +59,7 @@ class SdlFrontend : public WindowSystem {
   void show(const Dialog& dialog) override;
 
  private:
+  std::function<void()> debugToggle_;  // F3, when the debug overlay is on offer
   void showFrame();
   void toggleFullscreen();
   void handle(const SDL_Event& e, const std::function<void()>& onClose);
