@@ -103,6 +103,8 @@ int main(int argc, char** argv) {
       options.window.scale = static_cast<int>(n);
     } else if (a == "--fullscreen") {
       options.window.fullscreen = true;
+    } else if (a == "--watch") {
+      options.watch = true;
     } else if (a == "--debug") {
       options.debugOverlay = true;
     } else if (a == "--allow-close") {

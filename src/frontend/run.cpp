@@ -19,6 +19,7 @@
 #include "frontend/stage_recorder.h"
 #include "world/trace.h"
 #include "frontend/debug_overlay.h"
+#include "frontend/watch.h"
 
 namespace pendulum {
 namespace fs = std::filesystem;
@@ -77,6 +78,8 @@ std::string usageText(const fs::path& sampleDir) {
          "                         headless: write the frame drawn after TICK updates (repeatable)\n"
          "  --debug                draw each object's hit area, category and type, the pool counts\n"
          "                         and the update and draw times over the game (F3 shows and hides it)\n"
+         "  --watch                when a file of the game folder changes, read the tables again and\n"
+         "                         rebuild the scene being played (headless: looked at every update)\n"
          "  --verbose              report start-up steps and every file opened on standard error\n"
          "  --version              print the version and exit\n"
          "  --help                 print this text and exit\n";
@@ -198,6 +201,8 @@ std::unique_ptr<device::HeadlessInputDevices> headlessInput(const RunOptions& op
 }  // namespace
 
 namespace {
+constexpr std::uint64_t kWatchInterval = 30;  // updates between looks at the game folder, windowed
+
 // Draws the overlay over every frame the application draws.
 void attachOverlay(GameApp& app, DebugOverlay& overlay) {
   app.setAfterDraw([&app, &overlay](Picture& target, std::int64_t drawMicros) {
@@ -257,6 +262,8 @@ int runHeadless(const RunOptions& options, const HeadlessHooks& hooks) {
 
   std::optional<DebugOverlay> overlay;
   if (options.debugOverlay) overlay.emplace();
+  std::optional<FolderWatcher> watcher;
+  if (options.watch) watcher.emplace(options.dataDir);
 
   int rc = 0;
   {
@@ -275,6 +282,7 @@ int runHeadless(const RunOptions& options, const HeadlessHooks& hooks) {
     app.setBeforeUpdate([&](std::uint64_t tick) {
       devices->setTick(tick);
       audioOut.advance(16);
+      if (watcher && watcher->changed()) reloadGame(app);
       if (recorder) recorder->beforeUpdate(app);
       if (overlay) overlay->beforeUpdate();
     });
@@ -343,8 +351,12 @@ int runWindowed(const RunOptions& options, WindowSystem& window) {
     attachOverlay(app, *overlay);
     window.setDebugToggle([&overlay] { overlay->toggle(); });
   }
-  if (recorder || overlay) {
-    app.setBeforeUpdate([&](std::uint64_t) {
+  std::optional<FolderWatcher> watcher;
+  if (options.watch) watcher.emplace(options.dataDir);
+  if (recorder || overlay || watcher) {
+    app.setBeforeUpdate([&](std::uint64_t tick) {
+      // About twice a second: a scan of the folder costs more than an update.
+      if (watcher && tick % kWatchInterval == 0 && watcher->changed()) reloadGame(app);
       if (recorder) recorder->beforeUpdate(app);
       if (overlay) overlay->beforeUpdate();
     });

@@ -26,6 +26,7 @@ struct RunOptions {
   std::optional<std::string> traceFile;                            // headless: one JSON line per update
   std::optional<std::filesystem::path> recordDir;                  // a replay file per stage started
   bool debugOverlay = false;                                       // hit areas, pools and times over the game
+  bool watch = false;  // reload the tables and rebuild the scene when the game folder changes
   WindowOptions window;
 };
 
