@@ -112,6 +112,10 @@ int main(int argc, char** argv) {
       std::uint64_t n;
       if (!parseCount(value(a.c_str()), n) || n > 100) return usageError(a + " needs a number from 0 to 100");
       (a == "--music-volume" ? commandLine.musicVolume : commandLine.effectVolume) = static_cast<int>(n);
+    } else if (a == "--watch") {
+      options.watch = true;
+    } else if (a == "--debug") {
+      options.debugOverlay = true;
     } else if (a == "--allow-close") {
       options.window.allowClose = true;
     } else {

@@ -1,5 +1,7 @@
 #include "app/game_app.h"
 
+#include <chrono>
+
 #include "input/input_startup.h"
 #include "platform/dialog.h"
 #include "platform/log.h"
@@ -62,7 +64,12 @@ void GameApp::frame() {
   {
     std::lock_guard lock(frameLock_);
     context_.scenes.removeFinished();
+    const auto drawStart = std::chrono::steady_clock::now();
     context_.scenes.draw();
+    if (afterDraw_)
+      afterDraw_(backBuffer_.picture(), std::chrono::duration_cast<std::chrono::microseconds>(
+                                            std::chrono::steady_clock::now() - drawStart)
+                                            .count());
   }
   const Picture& pic = backBuffer_.picture();
   presenter_.present(FrameView{pic.pixels().data(), pic.width(), pic.height(), updates_});

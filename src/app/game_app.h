@@ -42,6 +42,9 @@ class GameApp {
   void setBeforeUpdate(std::function<void(std::uint64_t)> hook) { beforeUpdate_ = std::move(hook); }
   // Called with the number of updates run so far, just after each scene update.
   void setAfterUpdate(std::function<void(std::uint64_t)> hook) { afterUpdate_ = std::move(hook); }
+  // Called after the scenes have drawn each frame, before it is presented, with the back buffer's
+  // picture and the microseconds the drawing took (tools that draw over the game).
+  void setAfterDraw(std::function<void(Picture&, std::int64_t)> hook) { afterDraw_ = std::move(hook); }
   bool finished() const { return finished_.load(); }
 
   std::mutex& frameLock() { return frameLock_; }
@@ -67,6 +70,7 @@ class GameApp {
   GameContext context_;
   std::function<void(std::uint64_t)> beforeUpdate_;
   std::function<void(std::uint64_t)> afterUpdate_;
+  std::function<void(Picture&, std::int64_t)> afterDraw_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> finished_{false};
   std::uint64_t updates_ = 0;

@@ -101,6 +101,18 @@ std::u16string readText(script::TextCursor& st) {
 
 }  // namespace
 
+std::vector<EventScriptKeyword> eventScriptKeywords() {
+  // The keywords are ASCII, so each UTF-16 unit is one character.
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out;
+    for (const CommandInfo& c : kCommands) out.emplace_back(c.keyword.begin(), c.keyword.end());
+    return out;
+  }();
+  std::vector<EventScriptKeyword> out;
+  for (std::size_t i = 0; i < kCommands.size(); ++i) out.push_back({names[i], kCommands[i].integers, kCommands[i].command == Command::Ignored});
+  return out;
+}
+
 EventScene::EventScene(GameContext& game, std::string scriptPath, std::string settingPath)
     : Scene(game), scriptPath_(std::move(scriptPath)), settingPath_(std::move(settingPath)) {
   tickCounter = 0;

@@ -22,6 +22,14 @@
 
 namespace pendulum {
 
+// A keyword of event scripts and how many integers it reads (-1: it reads a text).
+struct EventScriptKeyword {
+  std::string_view keyword;  // ASCII, lower case
+  int integers;
+  bool ignored;  // read, then reported as a command the game does not carry out
+};
+std::vector<EventScriptKeyword> eventScriptKeywords();
+
 class CGameObject;
 
 // One `objectmoveslow`: the slot's object moves by (speed, direction) on each update while

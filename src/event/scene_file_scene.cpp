@@ -43,6 +43,8 @@ constexpr std::array<FixedObjectFile, kObjectCategoryCount> kObjectFiles{{
 
 }  // namespace
 
+std::span<const CommandSpec> sceneFileKeywords() { return kSceneFileCommands; }
+
 SceneFileScene::SceneFileScene(GameContext& game, std::string sceneFile) : Scene(game), sceneFile_(std::move(sceneFile)) {
   tickCounter = 0;
   nextSceneNumber = kDefaultNextScene;

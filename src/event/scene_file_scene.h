@@ -2,6 +2,7 @@
 // The scene-file scenes (1001, 1002, 2001, 2002): a fixed picture with effect objects that opens an
 // event scene above itself on its 21st update, is marked ended on its 61st, shows EF type 8 at the
 // screen centre 60 updates later and hands over to its next scene 65 updates after that.
+#include <span>
 #include <cstdint>
 #include <string>
 
@@ -9,6 +10,13 @@
 #include "util/scene_numbers.h"
 
 namespace pendulum {
+
+namespace script {
+struct CommandSpec;
+}
+
+// The keywords of scene files.
+std::span<const script::CommandSpec> sceneFileKeywords();
 
 class SceneFileScene : public Scene {
  public:

@@ -19,6 +19,8 @@
 #include "platform/user_files.h"
 #include "frontend/stage_recorder.h"
 #include "world/trace.h"
+#include "frontend/debug_overlay.h"
+#include "frontend/watch.h"
 
 namespace pendulum {
 namespace fs = std::filesystem;
@@ -89,6 +91,10 @@ std::string usageText(const fs::path& sampleDir) {
          "                         from the start of the run to the end of the stage (see README)\n"
          "  --screenshot TICK:FILE.png\n"
          "                         headless: write the frame drawn after TICK updates (repeatable)\n"
+         "  --debug                draw each object's hit area, category and type, the pool counts\n"
+         "                         and the update and draw times over the game (F3 shows and hides it)\n"
+         "  --watch                when a file of the game folder changes, read the tables again and\n"
+         "                         rebuild the scene being played (headless: looked at every update)\n"
          "  --verbose              report start-up steps and every file opened on standard error\n"
          "  --version              print the version and exit\n"
          "  --help                 print this text and exit\n"
@@ -224,6 +230,15 @@ std::unique_ptr<device::HeadlessInputDevices> headlessInput(const RunOptions& op
 }  // namespace
 
 namespace {
+constexpr std::uint64_t kWatchInterval = 30;  // updates between looks at the game folder, windowed
+
+// Draws the overlay over every frame the application draws.
+void attachOverlay(GameApp& app, DebugOverlay& overlay) {
+  app.setAfterDraw([&app, &overlay](Picture& target, std::int64_t drawMicros) {
+    overlay.draw(target, app.scenes().current(), app.scenes().currentNumber(), drawMicros);
+  });
+}
+
 // Writes the replay of a stage still running and reports the files that could not be written.
 bool finishRecording(StageRecorder& recorder) {
   recorder.finish();
@@ -276,10 +291,17 @@ int runHeadless(const RunOptions& options, const HeadlessHooks& hooks) {
   std::optional<StageRecorder> recorder;
   if (options.recordDir) recorder.emplace(*options.recordDir);
 
+  std::optional<DebugOverlay> overlay;
+  if (options.debugOverlay) overlay.emplace();
+  std::optional<FolderWatcher> watcher;
+  if (options.watch) watcher.emplace(options.dataDir);
+
   int rc = 0;
   {
     GameApp app(clock, presenter, devices.get());
+    if (overlay) attachOverlay(app, *overlay);
     app.setAfterUpdate([&](std::uint64_t tick) {
+      if (overlay) overlay->afterUpdate();
       if (recorder) recorder->afterUpdate(app);
       if (!trace) return;
       const Scene* scene = app.scenes().current();
@@ -291,7 +313,9 @@ int runHeadless(const RunOptions& options, const HeadlessHooks& hooks) {
     app.setBeforeUpdate([&](std::uint64_t tick) {
       devices->setTick(tick);
       audioOut.advance(16);
+      if (watcher && watcher->changed()) reloadGame(app);
       if (recorder) recorder->beforeUpdate(app);
+      if (overlay) overlay->beforeUpdate();
     });
     if (app.initialize() != 0) {
       rc = 1;
@@ -353,10 +377,26 @@ int runWindowed(const RunOptions& options, WindowSystem& window) {
   // A failed start-up has shown its message; the window goes without ever having been shown.
   if (app.initialize() != 0) return 1;
   std::optional<StageRecorder> recorder;
-  if (options.recordDir) {
-    recorder.emplace(*options.recordDir);
-    app.setBeforeUpdate([&](std::uint64_t) { recorder->beforeUpdate(app); });
-    app.setAfterUpdate([&](std::uint64_t) { recorder->afterUpdate(app); });
+  if (options.recordDir) recorder.emplace(*options.recordDir);
+  std::optional<DebugOverlay> overlay;
+  if (options.debugOverlay) {
+    overlay.emplace();
+    attachOverlay(app, *overlay);
+    window.setDebugToggle([&overlay] { overlay->toggle(); });
+  }
+  std::optional<FolderWatcher> watcher;
+  if (options.watch) watcher.emplace(options.dataDir);
+  if (recorder || overlay || watcher) {
+    app.setBeforeUpdate([&](std::uint64_t tick) {
+      // About twice a second: a scan of the folder costs more than an update.
+      if (watcher && tick % kWatchInterval == 0 && watcher->changed()) reloadGame(app);
+      if (recorder) recorder->beforeUpdate(app);
+      if (overlay) overlay->beforeUpdate();
+    });
+    app.setAfterUpdate([&](std::uint64_t) {
+      if (overlay) overlay->afterUpdate();
+      if (recorder) recorder->afterUpdate(app);
+    });
   }
   window.showWindow();
   {

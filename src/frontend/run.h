@@ -25,6 +25,8 @@ struct RunOptions {
   std::optional<std::string> audioOut;                             // headless: WAV file of the mix
   std::optional<std::string> traceFile;                            // headless: one JSON line per update
   std::optional<std::filesystem::path> recordDir;                  // a replay file per stage started
+  bool debugOverlay = false;                                       // hit areas, pools and times over the game
+  bool watch = false;  // reload the tables and rebuild the scene when the game folder changes
   WindowOptions window;
   float musicVolume = 1.0f;   // 0 to 1
   float effectVolume = 1.0f;  // 0 to 1

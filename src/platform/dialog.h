@@ -1,6 +1,7 @@
 #pragma once
 // Every message box the game shows goes through one DialogSink: the SDL backend shows a modal
 // message box, the headless backend prints one line on standard error and records it.
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -13,6 +14,10 @@ struct Dialog {
   std::string text;     // UTF-8
   std::string caption;  // UTF-8
   DialogIcon icon = DialogIcon::Error;
+  // Where the message comes from, when a text-file reader knows it: the data path (CP932) and
+  // the 1-based line of the statement. Sinks that show dialogs ignore it; tools report it.
+  std::string sourcePath = {};
+  std::uint32_t sourceLine = 0;
 };
 
 class DialogSink {

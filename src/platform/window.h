@@ -50,6 +50,9 @@ class WindowSystem : public Presenter, public DialogSink {
   virtual device::InputDevices* inputDevices() = 0;
   // The sound output; lives as long as this object.
   virtual audio::AudioOutput& audioOutput() = 0;
+  // The debug overlay's key (F3) calls `toggle` on the main thread and no longer reaches the
+  // game's keyboard. Backends without a keyboard ignore it.
+  virtual void setDebugToggle(std::function<void()> toggle) { (void)toggle; }
 };
 
 }  // namespace pendulum

@@ -46,6 +46,9 @@ void showNotLoaded(std::int32_t n) {
 
 }  // namespace
 
+std::span<const CommandSpec> imageDefinitionKeywords() { return kDefinitionCommands; }
+std::span<const CommandSpec> imageListKeywords() { return kListCommands; }
+
 std::optional<Picture> decodeEriPicture(std::span<const std::uint8_t> bytes) {
   const media::EriResult eri = media::decodeEri(bytes);
   if (!eri.ok()) return std::nullopt;  // the reader's failure is ignored by the load

@@ -16,6 +16,14 @@
 
 namespace pendulum {
 
+namespace script {
+struct CommandSpec;
+}
+
+// The keywords of the image definition file and of image list files.
+std::span<const script::CommandSpec> imageDefinitionKeywords();
+std::span<const script::CommandSpec> imageListKeywords();
+
 struct DrawRequest;
 
 // Turns the bytes of a picture file into a picture; nullopt when the reader does not accept

@@ -57,6 +57,12 @@ std::optional<CatalogueEntry> SceneCatalogue::find(std::int32_t number) const {
   return it->second;
 }
 
+std::vector<CatalogueEntry> SceneCatalogue::entries() const {
+  std::vector<CatalogueEntry> out;
+  for (const auto& [number, entry] : entries_) out.push_back(entry);
+  return out;
+}
+
 void SceneCatalogue::registerFactory(SceneClass sceneClass, SceneFactory factory) {
   factories_[sceneClass] = std::move(factory);
 }

@@ -42,6 +42,8 @@ class SceneCatalogue {
   SceneCatalogue();
 
   std::optional<CatalogueEntry> find(std::int32_t number) const;
+  // Every entry, by ascending scene number.
+  std::vector<CatalogueEntry> entries() const;
   void registerFactory(SceneClass sceneClass, SceneFactory factory);
   bool canBuild(std::int32_t number) const;
   // The new scene, or null when the number is unknown or its class has no factory.

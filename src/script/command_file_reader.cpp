@@ -10,6 +10,8 @@ namespace pendulum::script {
 namespace {
 const char* kSyntaxCaption = "文法エラー";
 
+thread_local StatementObserver* t_observer = nullptr;
+
 std::string lowerAsciiCp932(const std::string& s) {
   std::string out = s;
   for (size_t i = 0; i < out.size(); ++i) {
@@ -23,6 +25,11 @@ std::string lowerAsciiCp932(const std::string& s) {
   return out;
 }
 }  // namespace
+
+StatementObserverScope::StatementObserverScope(StatementObserver& observer) : previous_(t_observer) {
+  t_observer = &observer;
+}
+StatementObserverScope::~StatementObserverScope() { t_observer = previous_; }
 
 ReaderVariant ReaderVariant::objectFile() {
   ReaderVariant v;
@@ -51,6 +58,7 @@ std::string CommandFileReader::counterText(std::uint32_t counter) {
 
 bool CommandFileReader::open(std::string_view path) {
   auto data = gameFolder().readFile(path);
+  if (t_observer) t_observer->onOpen(path, data.has_value());
   if (!data) {
     openText(path, u"");
     showError(text::cp932ToUtf8(path) + "を開けませんでした。", "エラー");
@@ -66,19 +74,36 @@ void CommandFileReader::openText(std::string_view path, std::u16string text) {
   cursor_ = TextCursor{text_, 0};
   counter_ = 0;
   finished_ = false;
+  statementStart_ = 0;
+  linePos_ = 0;
+  lineAtPos_ = 1;
 }
 
-void CommandFileReader::report(const std::string& what) const {
-  showError(text::cp932ToUtf8(path_) + "  " + what, kSyntaxCaption);
+std::uint32_t CommandFileReader::lineAt(std::size_t pos) {
+  // A line ends at LF, at CR LF, or at a CR on its own.
+  for (; linePos_ < pos && linePos_ < text_.size(); ++linePos_) {
+    const char16_t c = text_[linePos_];
+    if (c == u'\n' || (c == u'\r' && (linePos_ + 1 >= text_.size() || text_[linePos_ + 1] != u'\n'))) ++lineAtPos_;
+  }
+  return lineAtPos_;
+}
+
+void CommandFileReader::report(const std::string& what, std::uint32_t line) const {
+  Dialog d{text::cp932ToUtf8(path_) + "  " + what, kSyntaxCaption, DialogIcon::Error};
+  d.sourcePath = path_;
+  d.sourceLine = line;
+  dialogs().show(d);
 }
 
 void CommandFileReader::reportCountExceeded(const Statement& st) const {
-  report(counterText(st.counter) + "行目 設定数を超えました");
+  report(counterText(st.counter) + "行目 設定数を超えました", st.line);
 }
 
 // Collects the tokens of one statement, joined without separators, up to ";", "//" or the end.
 bool CommandFileReader::assembleStatement(std::u16string& out) {
   out.clear();
+  cursor_.skipWhitespace();
+  statementStart_ = cursor_.pos;
   std::u16string_view tok = cursor_.readToken();
   if (tok == u"//") return false;
   for (;;) {
@@ -123,6 +148,7 @@ bool CommandFileReader::next(Statement& out) {
     }
     out = Statement{};
     out.counter = counter_;
+    out.line = lineAt(statementStart_);
     std::u16string_view kw = st.readToken();
     out.keyword = lowerAsciiCp932(text::utf16ToCp932(kw));
 
@@ -137,7 +163,8 @@ bool CommandFileReader::next(Statement& out) {
     }
     if (!colon) {
       out.kind = Statement::Kind::MissingColon;
-      report(counterText(out.counter) + "行目");
+      report(counterText(out.counter) + "行目", out.line);
+      if (t_observer) t_observer->onStatement(path_, out);
       return true;
     }
 
@@ -153,15 +180,16 @@ bool CommandFileReader::next(Statement& out) {
       const std::string n = counterText(out.counter);
       switch (variant_.unknownMessage) {
         case ReaderVariant::UnknownMessage::Standard:
-          report(n + "行目 そんなコマンドないです");
+          report(n + "行目 そんなコマンドないです", out.line);
           break;
         case ReaderVariant::UnknownMessage::KeywordAfterCounter:
-          report(n + "行目  " + kwUtf8 + "  そんなコマンドないです");
+          report(n + "行目  " + kwUtf8 + "  そんなコマンドないです", out.line);
           break;
         case ReaderVariant::UnknownMessage::KeywordBeforeCounter:
-          report(kwUtf8 + "  " + n + "行目 そんなコマンドないです");
+          report(kwUtf8 + "  " + n + "行目 そんなコマンドないです", out.line);
           break;
       }
+      if (t_observer) t_observer->onStatement(path_, out);
       return true;
     }
 
@@ -176,6 +204,7 @@ bool CommandFileReader::next(Statement& out) {
     } else {
       out.text = text::utf16ToCp932(std::u16string_view(stmt).substr(st.pos));
     }
+    if (t_observer) t_observer->onStatement(path_, out);
     return true;
   }
   return false;

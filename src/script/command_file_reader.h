@@ -46,9 +46,31 @@ struct Statement {
   Kind kind = Kind::Command;
   int code = -1;
   std::uint32_t counter = 0;      // the position counter shown as the "line" in messages
+  std::uint32_t line = 0;         // the 1-based text line where the statement begins
   std::string keyword;            // CP932, lower-cased
   std::array<std::int32_t, 256> ints{};  // integer-list arguments; missing ones 0
   std::string text;               // string argument, CP932
+};
+
+// Sees every file a reader opens and every "#" statement it reads, on the thread that installed
+// it (tools that check a game folder; the game installs none).
+class StatementObserver {
+ public:
+  virtual ~StatementObserver() = default;
+  virtual void onOpen(std::string_view path, bool opened) = 0;
+  virtual void onStatement(std::string_view path, const Statement& statement) = 0;
+};
+
+// Installs an observer for the calling thread while it lives; the previous one comes back after.
+class StatementObserverScope {
+ public:
+  explicit StatementObserverScope(StatementObserver& observer);
+  ~StatementObserverScope();
+  StatementObserverScope(const StatementObserverScope&) = delete;
+  StatementObserverScope& operator=(const StatementObserverScope&) = delete;
+
+ private:
+  StatementObserver* previous_;
 };
 
 class CommandFileReader {
@@ -79,7 +101,9 @@ class CommandFileReader {
 
  private:
   bool assembleStatement(std::u16string& out);
-  void report(const std::string& what) const;
+  void report(const std::string& what, std::uint32_t line) const;
+  // The 1-based line of text position `pos`; positions only grow during a pass.
+  std::uint32_t lineAt(std::size_t pos);
 
   std::span<const CommandSpec> table_;
   ReaderVariant variant_;
@@ -88,6 +112,9 @@ class CommandFileReader {
   TextCursor cursor_;
   std::uint32_t counter_ = 0;
   bool finished_ = false;
+  std::size_t statementStart_ = 0;
+  std::size_t linePos_ = 0;       // lineAt: text scanned so far
+  std::uint32_t lineAtPos_ = 1;
 };
 
 }  // namespace pendulum::script

@@ -29,6 +29,9 @@ const script::CommandSpec kSpriteCommands[] = {
 
 }  // namespace
 
+std::span<const script::CommandSpec> spriteDefinitionKeywords() { return kDefinitionCommands; }
+std::span<const script::CommandSpec> spriteFileKeywords() { return kSpriteCommands; }
+
 void SpriteTable::loadSpriteDefinitions(std::string_view path) {
   sprites_.clear();
   script::CommandFileReader reader(kDefinitionCommands);

@@ -2,12 +2,21 @@
 // Sprites: one picture of the image table cut into numbered rectangles (each with a pivot, an
 // enlargement and a transparency offset) and animation channels of rectangle numbers. Objects
 // draw through `drawSprite`, which picks the frame for a channel and frame counter and queues it.
+#include <span>
 #include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
 namespace pendulum {
+
+namespace script {
+struct CommandSpec;
+}
+
+// The keywords of the sprite definition file and of sprite files.
+std::span<const script::CommandSpec> spriteDefinitionKeywords();
+std::span<const script::CommandSpec> spriteFileKeywords();
 
 class DrawQueue;
 

@@ -95,6 +95,8 @@ void store(script::CommandFileReader& reader, StageSetting& s) {
 
 }  // namespace
 
+std::span<const CommandSpec> stageSettingKeywords() { return kCommands; }
+
 void readStageSetting(std::string_view path, StageSetting& setting) {
   script::CommandFileReader reader(kCommands);
   reader.open(path);

@@ -3,6 +3,7 @@
 // background, music and start point, the opening title, the event scenes around play, the time
 // bonus threshold, the replay and the next scene. Reading stores the values only; the stage does
 // the loading they ask for once the whole file is read.
+#include <span>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -11,6 +12,13 @@
 #include "world/object_manager.h"
 
 namespace pendulum {
+
+namespace script {
+struct CommandSpec;
+}
+
+// The keywords of stage setting files.
+std::span<const script::CommandSpec> stageSettingKeywords();
 
 struct StageSetting {
   std::string mapFile;

@@ -311,12 +311,17 @@ void MotionTable::assign(std::vector<Motion> motions) {
   count_ = static_cast<std::int32_t>(motions_.size());
 }
 
+namespace {
+enum { kSetMotionMax = 1, kSetMotion = 2 };
+constexpr CommandSpec kDefinitionKeywords[] = {
+    {"setmotionmax", kSetMotionMax, ArgKind::Integers},
+    {"setmotion", kSetMotion, ArgKind::String},
+};
+}  // namespace
+
+std::span<const script::CommandSpec> motionDefinitionKeywords() { return kDefinitionKeywords; }
+
 void MotionTable::loadMotionDefinitions(std::string_view path) {
-  enum { kSetMotionMax = 1, kSetMotion = 2 };
-  static constexpr CommandSpec kDefinitionKeywords[] = {
-      {"setmotionmax", kSetMotionMax, ArgKind::Integers},
-      {"setmotion", kSetMotion, ArgKind::String},
-  };
   count_ = 0;
   motions_.clear();
   motions_.shrink_to_fit();

@@ -123,6 +123,8 @@ enum : std::int32_t {
 inline constexpr std::int32_t kDirectiveSetCellMax = -2;
 inline constexpr std::int32_t kDirectiveSetCellMaxAuto = -3;
 std::span<const script::CommandSpec> motionKeywords();
+// The keywords of the motion definition file.
+std::span<const script::CommandSpec> motionDefinitionKeywords();
 
 // Compiles one script file (a CP932 data path) into `motion`, reporting bad statements.
 void compileMotion(Motion& motion, std::string_view path);

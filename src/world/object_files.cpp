@@ -106,6 +106,9 @@ void applyTypeStatement(ObjectType& t, const Statement& st) {
 
 }  // namespace
 
+std::span<const CommandSpec> objectFileKeywords() { return kObjectFileCommands; }
+std::span<const CommandSpec> objectSettingKeywords() { return kSettingCommands; }
+
 void CObjectManager::readObjectFile(std::string_view path) {
   CommandFileReader reader(kObjectFileCommands, script::ReaderVariant::objectFile());
   reader.open(path);

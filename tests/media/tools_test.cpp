@@ -1,14 +1,18 @@
-// The pendulum-eri and pendulum-mio executables end to end, and their PNG and WAV code.
+// The pendulum-eri and pendulum-mio executables end to end, and their PNG and sound-file code.
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/file_io.h"
 #include "common/png_io.h"
-#include "common/wav_io.h"
+#include "common/sound_io.h"
 #include "media/eri.h"
 #include "media/eri_encoder.h"
 #include "media/messages.h"
@@ -223,6 +227,83 @@ TEST_F(ToolsTest, MioDecodeRefusesUnsupportedCoding) {
   ToolRun info2 = run(kMio + " info " + path("bad.mio"));
   EXPECT_NE(info2.status, 0);
   EXPECT_NE(info2.output.find("architecture: -1\n"), std::string::npos) << info2.output;
+}
+
+// Sound files written by libsndfile itself in the formats authors have. Lossless formats come
+// back sample for sample; Ogg Vorbis is lossy, so its decoded sound must only stay close.
+TEST_F(ToolsTest, MioEncodesFlacOggAndAiffWrittenByLibsndfile) {
+  struct Case {
+    const char* name;
+    int format;
+    bool lossless;
+    std::uint32_t bitsOut;
+  } cases[] = {{"in.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, true, 16},
+               {"in24.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, false, 16},
+               {"in.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, true, 16},
+               {"in8.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, true, 8},
+               {"in.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, false, 16}};
+  constexpr int kFrames = 30000, kRate = 44100;
+  // A 440 Hz tone on the left, 660 Hz on the right, at half scale.
+  std::vector<short> tone(2 * kFrames);
+  for (int i = 0; i < kFrames; ++i) {
+    tone[2 * i] = static_cast<short>(16000 * std::sin(2 * M_PI * 440 * i / kRate));
+    tone[2 * i + 1] = static_cast<short>(16000 * std::sin(2 * M_PI * 660 * i / kRate));
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SF_INFO info{};
+    info.channels = 2;
+    info.samplerate = kRate;
+    info.format = c.format;
+    SNDFILE* f = sf_open(path(c.name).c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+    ASSERT_EQ(sf_writef_short(f, tone.data(), kFrames), kFrames);
+    sf_close(f);
+
+    ToolRun enc = run(kMio + " encode " + path(c.name) + " " + path("out.mio"));
+    ASSERT_EQ(enc.status, 0) << enc.output;
+    ToolRun dec = run(kMio + " decode " + path("out.mio") + " " + path("back.wav"));
+    ASSERT_EQ(dec.status, 0) << dec.output;
+    Pcm back;
+    std::string error;
+    ASSERT_TRUE(tools::decodeSound(read("back.wav"), back, error)) << error;
+    EXPECT_EQ(back.channels, 2u);
+    EXPECT_EQ(back.sampleRate, static_cast<std::uint32_t>(kRate));
+    EXPECT_EQ(back.bitsPerSample, c.bitsOut);
+    ASSERT_EQ(back.frames(), static_cast<std::uint64_t>(kFrames));
+    // The largest difference from the source, in 16-bit steps.
+    int worst = 0;
+    for (int i = 0; i < 2 * kFrames; ++i) {
+      const int got = c.bitsOut == 8 ? (static_cast<int>(back.bytes[i]) - 128) * 256
+                                     : static_cast<std::int16_t>(back.bytes[2 * i] | back.bytes[2 * i + 1] << 8);
+      const int want = c.bitsOut == 8 ? (tone[i] >> 8) * 256 : tone[i];
+      worst = std::max(worst, std::abs(got - want));
+    }
+    if (c.lossless) {
+      EXPECT_EQ(worst, 0);
+    } else {
+      EXPECT_LT(worst, 2000);  // a tone of amplitude 16000 kept, not noise or silence
+    }
+  }
+
+  // Neither a sound nor a supported channel count.
+  write("text.flac", std::vector<std::uint8_t>{'n', 'o', 't', ' ', 'a', ' ', 's', 'o', 'u', 'n', 'd'});
+  ToolRun bad = run(kMio + " encode " + path("text.flac") + " " + path("x.mio"));
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.output.find("text.flac: not a sound file"), std::string::npos) << bad.output;
+  SF_INFO four{};
+  four.channels = 4;
+  four.samplerate = 22050;
+  four.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* f = sf_open(path("quad.wav").c_str(), SFM_WRITE, &four);
+  ASSERT_NE(f, nullptr);
+  std::vector<short> silence(4 * 100);
+  sf_writef_short(f, silence.data(), 100);
+  sf_close(f);
+  ToolRun quad = run(kMio + " encode " + path("quad.wav") + " " + path("x.mio"));
+  EXPECT_EQ(quad.status, 1);
+  EXPECT_NE(quad.output.find("only mono or stereo"), std::string::npos) << quad.output;
+  EXPECT_FALSE(fs::exists(path("x.mio")));
 }
 
 TEST(WavIo, ReadsExtensibleFormatOddChunksAndShortData) {

@@ -149,6 +149,59 @@ TEST(CommandFileReader, ErrorStatementsAreReturnedInOrder) {
                                                   Statement::Kind::MissingColon, Statement::Kind::Command}));
 }
 
+// The text line of each statement (where its "#" stands) whatever the line ends, given to the
+// owner, to the observer and with every message; the position counter stays as it was.
+TEST(CommandFileReader, StatementsAndMessagesCarryTheirTextLine) {
+  testing::TempGameFolder g;
+  g.writeText("a.txt",
+              "// comment\r\n"          // 1
+              "\r\n"                    // 2
+              "  #setimagemax:2;\n"      // 3: indented
+              "#setimage:\r"             // 4: a statement over three lines, lone CR ends
+              "1,\r"                     // 5
+              "2;\r\n"                  // 6
+              "\n"                       // 7
+              "#setimage 3;\r\n"        // 8: missing ':'
+              "#nope:1;");               // 9: unknown keyword, no line end
+  struct Observer : StatementObserver {
+    std::vector<std::string> log;
+    void onOpen(std::string_view path, bool opened) override {
+      log.push_back("open " + std::string(path) + (opened ? "" : " (missing)"));
+    }
+    void onStatement(std::string_view path, const Statement& s) override {
+      log.push_back(std::string(path) + ":" + std::to_string(s.line) + " " + s.keyword);
+    }
+  } observer;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> lines;  // line, counter
+  {
+    StatementObserverScope scope(observer);
+    CommandFileReader r(kTable);
+    r.open("a.txt");
+    r.open("missing.txt");
+    r.open("a.txt");
+    Statement s;
+    while (r.next(s)) lines.emplace_back(s.line, s.counter);
+  }
+  EXPECT_EQ(lines, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{3, 4}, {4, 5}, {8, 7}, {9, 9}}));
+  EXPECT_EQ(observer.log, (std::vector<std::string>{"open a.txt", "open missing.txt (missing)", "open a.txt",
+                                                    "a.txt:3 setimagemax", "a.txt:4 setimage", "a.txt:8 setimage3",
+                                                    "a.txt:9 nope"}));
+  // Outside the scope nothing is observed.
+  CommandFileReader again(kTable);
+  again.open("a.txt");
+  again.forEachCommand([](const Statement&) {});
+  EXPECT_EQ(observer.log.size(), 7u);
+
+  const auto d = g.dialogs();
+  ASSERT_EQ(d.size(), 5u);  // missing.txt, then two per pass over a.txt
+  EXPECT_EQ(d[0].sourcePath, "");
+  for (std::size_t i : {1u, 3u}) {
+    EXPECT_EQ(d[i].sourcePath, "a.txt");
+    EXPECT_EQ(d[i].sourceLine, 8u) << d[i].text;
+    EXPECT_EQ(d[i + 1].sourceLine, 9u) << d[i + 1].text;
+  }
+}
+
 TEST(CommandFileReader, CountExceededMessage) {
   testing::TempGameFolder g;
   g.writeText("Motion\\DefineMotion.txt", "#setimage:1;\r\n#setimage:2;\r\n");

@@ -1,7 +1,7 @@
-// pendulum-mio: makes MIO sounds from WAV files, turns them back into WAV, and shows their header
-// fields.
+// pendulum-mio: makes MIO sounds from sound files (WAV, FLAC, Ogg Vorbis, AIFF and the other
+// formats libsndfile reads), turns them back into WAV, and shows their header fields.
 //
-//   pendulum-mio encode IN.wav OUT.mio [--rewind-point N] [--restart-interval N]
+//   pendulum-mio encode IN.wav|.flac|.ogg|.aiff OUT.mio [--rewind-point N] [--restart-interval N]
 //   pendulum-mio decode IN.mio OUT.wav
 //   pendulum-mio info FILE.mio
 #include <cstdlib>
@@ -13,7 +13,7 @@
 
 #include "common/cli.h"
 #include "common/file_io.h"
-#include "common/wav_io.h"
+#include "common/sound_io.h"
 #include "media/mio.h"
 #include "media/mio_encoder.h"
 
@@ -22,7 +22,7 @@ namespace {
 using namespace pendulum;
 
 constexpr const char* kUsage =
-    "usage: pendulum-mio encode IN.wav OUT.mio [--rewind-point N] [--restart-interval N]\n"
+    "usage: pendulum-mio encode IN.wav|.flac|.ogg|.aiff OUT.mio [--rewind-point N] [--restart-interval N]\n"
     "       pendulum-mio decode IN.mio OUT.wav\n"
     "       pendulum-mio info FILE.mio\n";
 
@@ -63,7 +63,7 @@ int encode(const std::vector<std::string_view>& args) {
   std::string error;
   if (!tools::readFile(std::string(args[0]), wav, error)) return fail(error);
   media::Pcm pcm;
-  if (!tools::decodeWav(wav, pcm, error)) return fail(std::string(args[0]) + ": " + error);
+  if (!tools::decodeSound(wav, pcm, error)) return fail(std::string(args[0]) + ": " + error);
   if (options.rewindPoint && *options.rewindPoint >= pcm.frames())
     return fail("the rewind point lies beyond the end of the sound");
   std::vector<std::uint8_t> mio;
@@ -85,7 +85,9 @@ int decode(const std::vector<std::string_view>& args) {
   if (!file.ok()) return tools::printFailure(file.error(), file.detail());
   auto result = file.decodeAll();
   if (!result.ok()) return tools::printFailure(result.error, {});
-  if (!tools::writeFile(std::string(args[1]), tools::encodeWav(result.pcm), error)) return fail(error);
+  const std::vector<std::uint8_t> wav = tools::encodeWav(result.pcm);
+  if (wav.empty()) return fail("the sound cannot be written as WAV");
+  if (!tools::writeFile(std::string(args[1]), wav, error)) return fail(error);
   return 0;
 }
 

@@ -234,6 +234,13 @@ void SdlFrontend::handle(const SDL_Event& e, const std::function<void()>& onClos
         else std::fprintf(stderr, "pendulum: no screenshot: %s\n", error.c_str());
         return;
       }
+      if (e.key.keysym.scancode == SDL_SCANCODE_F3 && debugToggle_) {
+        if (!e.key.repeat) debugToggle_();
+        return;
+      }
+      break;
+    case SDL_KEYUP:
+      if (e.key.keysym.scancode == SDL_SCANCODE_F3 && debugToggle_) return;
       break;
     default:
       break;

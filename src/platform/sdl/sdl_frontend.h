@@ -53,6 +53,7 @@ class SdlFrontend : public WindowSystem {
   device::InputDevices* inputDevices() override;
   // The SDL audio device; the sound table opens it once its definitions are read.
   audio::AudioOutput& audioOutput() override { return audio_; }
+  void setDebugToggle(std::function<void()> toggle) override { debugToggle_ = std::move(toggle); }
 
   // Presenter: called by the game thread; returns when the main thread has taken the frame.
   void present(const FrameView& frame) override;
@@ -64,6 +65,7 @@ class SdlFrontend : public WindowSystem {
   std::optional<std::filesystem::path> saveScreenshot(std::string* error);
 
  private:
+  std::function<void()> debugToggle_;  // F3, when the debug overlay is on offer
   void showFrame();
   void toggleFullscreen();
   void handle(const SDL_Event& e, const std::function<void()>& onClose);

@@ -30,6 +30,9 @@ constexpr std::array<CommandSpec, 1> kListCommands{{
 
 }  // namespace
 
+std::span<const CommandSpec> soundDefinitionKeywords() { return kDefinitionCommands; }
+std::span<const CommandSpec> soundListKeywords() { return kListCommands; }
+
 SoundTable::SoundTable() : decoder_(decodeMioSound) {}
 SoundTable::SoundTable(audio::AudioOutput& output) : output_(&output), decoder_(decodeMioSound) {}
 

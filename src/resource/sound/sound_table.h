@@ -3,6 +3,7 @@
 // "Sound\DefineSound.txt"; sound list files then say which sounds a scene wants, decoded whole at
 // load time or while they play. Effects and music share the entries and differ only in how they
 // are played.
+#include <span>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,6 +14,14 @@
 #include "platform/audio/audio_output.h"
 
 namespace pendulum {
+
+namespace script {
+struct CommandSpec;
+}
+
+// The keywords of the sound definition file and of sound list files.
+std::span<const script::CommandSpec> soundDefinitionKeywords();
+std::span<const script::CommandSpec> soundListKeywords();
 
 // What a sound decoder makes of a sound file.
 struct SoundLoad {

@@ -50,6 +50,8 @@ constexpr script::CommandSpec kCommands[] = {
 
 }  // namespace
 
+std::span<const script::CommandSpec> subWeaponKeywords() { return kCommands; }
+
 void SubWeaponTable::setDefaults() {
   values_.fill(0);
   std::copy(std::begin(kMaxEnergyDefaults), std::end(kMaxEnergyDefaults), values_.begin() + kMaxEnergy);

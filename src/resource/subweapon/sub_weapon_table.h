@@ -9,7 +9,14 @@
 #include <span>
 #include <string_view>
 
+namespace pendulum::script {
+struct CommandSpec;
+}
+
 namespace pendulum::resource {
+
+// The keywords of the sub-weapon assignment file.
+std::span<const script::CommandSpec> subWeaponKeywords();
 
 inline constexpr std::string_view kSubWeaponFilePath = "DataE\\sbwpassign.txt";
 

@@ -1,0 +1,40 @@
+#pragma once
+// Live reload for authors (`pendulum --watch`): the game folder is watched for changed, added
+// and removed files; on a change the tables are read again and the scene being played is built
+// afresh from the new data. Errors in the new data are shown as they are at start-up.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace pendulum {
+
+class GameApp;
+
+// Compares the files under a folder (sizes and modification times) with what they were at the
+// last look. Polling rather than change notification keeps a headless run deterministic: the
+// caller decides when to look.
+class FolderWatcher {
+ public:
+  explicit FolderWatcher(std::filesystem::path root);
+  // True when any file was added, removed or changed since the last call (or construction).
+  bool changed();
+
+ private:
+  struct Stamp {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time{};
+    bool operator==(const Stamp&) const = default;
+  };
+  std::map<std::string, Stamp> scan() const;
+
+  std::filesystem::path root_;
+  std::map<std::string, Stamp> files_;
+};
+
+// Reads the image, sound, sprite, motion and sub-weapon tables again, as start-up does, then
+// finishes every scene and builds the scene at the bottom of the current chain (the stage under
+// its pause or loading screen, say) anew. Call it on the game thread between updates.
+void reloadGame(GameApp& app);
+
+}  // namespace pendulum

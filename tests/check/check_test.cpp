@@ -1,0 +1,180 @@
+// pendulum-check on a small game folder: clean, it reports nothing; with one planted fault of
+// each kind, it reports each at its file and line, and nothing else.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "media/eri_encoder.h"
+#include "media/mio_encoder.h"
+#include "pendulum-check/game_check.h"
+#include "stage/map_data.h"
+#include "support/game_fixture.h"
+
+namespace pendulum::check {
+namespace {
+
+using testing::TempGameFolder;
+
+std::vector<std::uint8_t> picture(std::uint32_t w, std::uint32_t h) {
+  media::Picture p = media::Picture::make(w, h, media::PixelLayout::Bgr32);
+  for (std::size_t i = 0; i < p.pixels.size(); ++i) p.pixels[i] = static_cast<std::uint8_t>(i * 7);
+  return media::encodeEri(p);
+}
+
+std::vector<std::uint8_t> sound() {
+  media::Pcm pcm;
+  pcm.channels = 1;
+  pcm.bitsPerSample = 16;
+  pcm.sampleRate = 22050;
+  for (int i = 0; i < 2000; ++i) {
+    pcm.bytes.push_back(static_cast<std::uint8_t>(i * 13));
+    pcm.bytes.push_back(static_cast<std::uint8_t>(i % 7));
+  }
+  return media::encodeMio(pcm);
+}
+
+// The files of a small, clean game: one stage, one sprite, one motion script, the menu files.
+std::map<std::string, std::string> cleanTexts() {
+  std::map<std::string, std::string> t;
+  t["Image\\DefineImage.txt"] = "#setimagemax:2;\n#setimage:Image\\a.eri;\n#setimage:Image\\b.eri;\n";
+  t["Sound\\DefineSound.txt"] = "#setsoundmax:1;\n#setsound:Sound\\s.mio;\n";
+  t["Sprite\\DefineSprite.txt"] = "#setspritemax:1;\n#setsprite:Sprite\\p.txt;\n";
+  t["Sprite\\p.txt"] =
+      "// the player: two 16 x 16 frames of image 0 (32 x 16)\n"
+      "#setplaneid:0;\n#setrectnum:2;\n#setchnlnum:1;\n#getrect:2,16,16,0,0,8,8;\n#setchannel:2,4,0,1;\n";
+  t["Motion\\DefineMotion.txt"] = "#setmotionmax:1;\n#setmotion:Motion\\m.txt;\n";
+  t["Motion\\m.txt"] = "#setcellmaxauto:0;\n#flag:0;\n#setvelocity:256,128;\n#jumptoflag:0;\n#changemotion:0;\n";
+  t["DataE\\sbwpassign.txt"] = "// defaults\n";
+  t["Object\\Obj.txt"] = "#setobjectmax:8;\n#setpatternmax:2;\n#setbase:0,0,0,10;\n#setbase:1,-1,0,10;\n";
+  t["DataA\\01_StageSetting.txt"] =
+      "#setmapdata:DataA\\01.map;\n#setimageload:DataA\\ImageLoad.txt;\n#setsoundload:DataA\\SoundLoad.txt;\n"
+      "#setobjm_sc:Object\\Obj.txt;\n#setobjm_sb:Object\\Obj.txt;\n#setobjm_ec:Object\\Obj.txt;\n"
+      "#setobjm_eb:Object\\Obj.txt;\n#setobjm_ea:Object\\Obj.txt;\n#setobjm_mo:Object\\Obj.txt;\n"
+      "#setobjm_it:Object\\Obj.txt;\n#setobjm_ef:Object\\Obj.txt;\n"
+      "#setbgimageid:1;\n#setbgmusicid:0;\n#setmcspriteid:0;\n#setnextscene:9000;\n";
+  t["DataA\\ImageLoad.txt"] = "#loadimage:0;\n#loadimage:1;\n";
+  t["DataA\\SoundLoad.txt"] = "#loadsound:0,0;\n";
+  for (const char* menu : {"Title", "Pause", "Continue", "KeyAssign", "ExpEnd"})
+    t[std::string("DataD\\") + menu + "_ObjectSetting.txt"] = "#setobjectmax:4;\n#setpatternmax:1;\n#setbase:0,0,0,0;\n";
+  for (const char* menu : {"Title", "ExpEnd"}) {
+    t[std::string("DataD\\") + menu + "_ImageLoad.txt"] = "#loadimage:1;\n";
+    t[std::string("DataD\\") + menu + "_SoundLoad.txt"] = "#loadsound:0,0;\n";
+  }
+  return t;
+}
+
+void writeGame(TempGameFolder& game, const std::map<std::string, std::string>& texts) {
+  for (const auto& [path, text] : texts) game.writeText(path, text);
+  game.writeBytes("Image\\a.eri", picture(32, 16));
+  game.writeBytes("Image\\b.eri", picture(8, 8));
+  game.writeBytes("Sound\\s.mio", sound());
+  // Two map lines: a map chip of type 1, an enemy of type 1 and an item of type 0.
+  std::vector<std::int32_t> cells(20, 0);
+  cells[3] = 1;
+  cells[12] = 1 << 16 | 1;
+  cells[19] = 4 << 16;
+  game.writeBytes("DataA\\01.map", encodeMapFile(2, cells));
+}
+
+std::string run(const std::string& command, int& status) {
+  std::string out;
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  const int rc = pclose(p);
+  status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  return out;
+}
+
+TEST(PendulumCheck, CleanGameHasNoFindings) {
+  TempGameFolder game;
+  writeGame(game, cleanTexts());
+  const auto findings = checkGameFolder(game.root());
+  for (const auto& f : findings) ADD_FAILURE() << formatFinding(f);
+  // The check shows no message box of its own and leaves the folder and sink it found.
+  EXPECT_TRUE(game.dialogs().empty());
+  EXPECT_EQ(&gameFolder(), &game.folder());
+
+  int status = -1;
+  const std::string out = run(std::string(PENDULUM_CHECK_TOOL) + " " + game.root().string(), status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(out, "");
+}
+
+TEST(PendulumCheck, FindsEveryPlantedFaultAtItsFileAndLine) {
+  auto t = cleanTexts();
+  // A statement without ":" on line 5, after a comment and a blank line: the engine shows its own
+  // position counter, 8. Written with CR LF line ends, as the game's own files are.
+  t["Sprite\\p.txt"] =
+      "// the player\r\n#setplaneid:0;\r\n\r\n#setrectnum:2;\r\n#rectenlarge 0,255;\r\n"
+      "#getrect:2,16,16,8,0,8,8;\r\n#setchnlnum:1;\r\n#setchannel:2,4,0,5;\r\n";
+  t["Image\\DefineImage.txt"] += "#setimage:Image\\a.eri;\n";                     // beyond the count
+  t["Object\\Obj.txt"] += "#setparam:2,0,10;\n";                                 // type outside the table
+  t["Motion\\m.txt"] = "#setcellmaxauto:0;\n#flag:0;\n#jumptoflag:3;\n#changemotion:7;\n";  // no label 3, no motion 7
+  t["DataA\\01_StageSetting.txt"] += "#loadreplay:DataA\\r.rpl;\n#setreplaytime:3;\n#setnextscene:1234;\n";
+  t["DataA\\SoundLoad.txt"] = "#loadsound:0,0;\n#loadsound:4,0;\n";
+  t["DataD\\Title_SoundLoad.txt"] = "";
+  t["DataD\\Pause_ObjectSetting.txt"] = "#setobjectmax:4;\n#SetPatternMax:1;\n#setbase:0,0,9,0;\n";  // sprite 9
+  t.erase("DataD\\ExpEnd_ImageLoad.txt");  // named by the catalogue, missing
+
+  TempGameFolder game;
+  writeGame(game, t);
+  game.writeBytes("Image\\b.eri", {'E', 'n', 't', 'i', 's', 0, 0, 0});             // does not decode
+  game.writeBytes("Sound\\s.mio", std::vector<std::uint8_t>(40, 0x11));              // does not decode
+  game.writeBytes("DataA\\r.rpl", std::vector<std::uint8_t>(20, 0));                 // 20 bytes, not 3 x 8
+  std::vector<std::int32_t> cells(20, 0);
+  cells[13] = 1 << 16 | 9;  // enemy type 9 of 2, map line 1
+  game.writeBytes("DataA\\01.map", encodeMapFile(2, cells));
+
+  struct Want {
+    std::string file;
+    std::uint32_t line;
+    std::string message;  // a part of the finding's message
+    std::string engine;   // the engine's text, or empty
+  };
+  const std::vector<Want> want = {
+      {"DataA\\01.map", 2, "column 3: 1:9 names type 9, but 'Object\\Obj.txt' defines 2 types", ""},
+      {"DataA\\01_StageSetting.txt", 16, "'DataA\\r.rpl' holds 20 bytes, but setreplaytime:3 asks for 24", ""},
+      {"DataA\\01_StageSetting.txt", 18, "setnextscene: scene number 1234 is not a scene the game knows", ""},
+      {"DataA\\SoundLoad.txt", 2, "loadsound: sound number 4 outside the sound table (0 to 0)", ""},
+      {"DataD\\ExpEnd_ImageLoad.txt", 0, "reported by the engine", "DataD\\ExpEnd_ImageLoad.txtを開けませんでした。"},
+      {"DataD\\Pause_ObjectSetting.txt", 3, "setbase: sprite number 9 outside the sprite table (0 to 0)", ""},
+      {"Image\\DefineImage.txt", 3, "picture 'Image\\b.eri' does not decode as an ERI picture", ""},
+      {"Image\\DefineImage.txt", 4, "setimage beyond the 2 declared by setimagemax", ""},
+      {"Motion\\m.txt", 3, "jumptoflag: label 3 is not defined in this script", ""},
+      {"Motion\\m.txt", 4, "changemotion: motion number 7 outside the motion table (0 to 0)", ""},
+      {"Object\\Obj.txt", 5, "setparam: type 2 outside the 2 types of setpatternmax", ""},
+      {"Sound\\DefineSound.txt", 2, "sound 'Sound\\s.mio' does not decode", "Sound\\s.mioを読み込めませんでした。"},
+      {"Sprite\\p.txt", 5, "reported by the engine", "Sprite\\p.txt  8行目"},
+      {"Sprite\\p.txt", 6, "getrect: frames reach (40, 16) outside image 0 (32 x 16)", ""},
+      {"Sprite\\p.txt", 8, "setchannel: frame 1 names rectangle 5 of 2 (setrectnum)", ""},
+  };
+  const auto findings = checkGameFolder(game.root());
+  std::string all;
+  for (const auto& f : findings) all += formatFinding(f) + "\n";
+  ASSERT_EQ(findings.size(), want.size()) << all;
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(all);
+    EXPECT_EQ(findings[i].file, want[i].file) << i;
+    EXPECT_EQ(findings[i].line, want[i].line) << want[i].message;
+    EXPECT_NE(findings[i].message.find(want[i].message), std::string::npos) << findings[i].message;
+    EXPECT_EQ(findings[i].engineText, want[i].engine) << want[i].message;
+  }
+
+  int status = -1;
+  const std::string json = run(std::string(PENDULUM_CHECK_TOOL) + " " + game.root().string() + " --json", status);
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(json.find(R"({"file":"Sprite\\p.txt","line":5,"message":"reported by the engine","engine":"Sprite\\p.txt  8行目"})"),
+            std::string::npos)
+      << json;
+}
+
+}  // namespace
+}  // namespace pendulum::check
