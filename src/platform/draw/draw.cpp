@@ -1,6 +1,8 @@
 #include "platform/draw/draw.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -495,7 +497,23 @@ DrawPlacement computePlacement(const DrawParams& p) {
   const float theta = static_cast<float>(p.angle * 360.0 * 0.001953125);
   const double fsx = static_cast<float>(sx), fsy = static_cast<float>(sy);
   double c, s;
-  cosSinDegrees(theta, c, s);
+  // Rotated sprites come back at the same few angles frame after frame: their cos and sin are kept
+  // by the angle's bits (the same values cosSinDegrees gives).
+  struct CosSin {
+    std::uint32_t bits;
+    bool known;
+    double c, s;
+  };
+  thread_local std::array<CosSin, 256> memo{};
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(theta);
+  CosSin& m = memo[(bits ^ (bits >> 8) ^ (bits >> 16) ^ (bits >> 24)) & 255u];
+  if (!m.known || m.bits != bits) {
+    cosSinDegrees(theta, m.c, m.s);
+    m.bits = bits;
+    m.known = true;
+  }
+  c = m.c;
+  s = m.s;
   // (m0, m1) = (cos θ, sin θ)·sx; (m2, m3) = (cos(θ + 90°), sin(θ + 90°))·sy = (−sin θ, cos θ)·sy.
   out.m0 = static_cast<float>(c * fsx);
   out.m1 = static_cast<float>(s * fsx);
