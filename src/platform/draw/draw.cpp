@@ -350,12 +350,12 @@ class SpansAvx2 : public SpansSse2<kAlpha, kFade, kAdd> {
       const __m256i index =
           _mm256_permute4x64_epi64(_mm256_add_epi32(_mm256_mullo_epi32(vh, pitch32), uh), _MM_SHUFFLE(3, 1, 2, 0));
       if (n - i >= 8) {
-        put8(d + i, _mm256_i32gather_epi32(base, index, 4));
+        put8<false, true>(d + i, _mm256_i32gather_epi32(base, index, 4));
       } else if (end_ - (d + i) >= 8) {
         // The last few pixels as eight whose extra lanes fetch nothing and leave the target as it
         // was (their positions may lie outside the picture).
         const __m256i live = tailLanes(n - i);
-        put8<true>(d + i, _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, index, live, 4), live);
+        put8<true, true>(d + i, _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, index, live, 4), live);
       } else {
         Base::step2(d + i, src, pitch, u + i * du, v + i * dv, du, dv, n - i);
       }
@@ -373,7 +373,9 @@ class SpansAvx2 : public SpansSse2<kAlpha, kFade, kAdd> {
 
   // kMasked: only the lanes of `live` are put. Lanes whose pixel is 0 change nothing when the
   // picture has alpha (alpha 0); without alpha the target's pixels are kept by a select.
-  template <bool kMasked = false>
+  // kBlendAll: no shortcut for eight invisible or eight opaque pixels (the blend gives the same
+  // pixels): for pixels fetched along a slanted line, where those tests mostly guess wrong.
+  template <bool kMasked = false, bool kBlendAll = false>
   void put8(std::uint32_t* d, __m256i sv, __m256i live = __m256i{}) const {
     const __m256i alphaByte = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     __m256i* dp = reinterpret_cast<__m256i*>(d);
@@ -387,8 +389,10 @@ class SpansAvx2 : public SpansSse2<kAlpha, kFade, kAdd> {
       __m256i wlo = weight_, whi = weight_;
       __m256i a32 = zero;
       if constexpr (kAlpha) {
-        if (_mm256_testz_si256(sv, alphaByte)) return;  // eight invisible pixels
-        if constexpr (!kFade && !kAdd) {
+        if constexpr (!kBlendAll) {
+          if (_mm256_testz_si256(sv, alphaByte)) return;  // eight invisible pixels
+        }
+        if constexpr (!kFade && !kAdd && !kBlendAll) {
           if (_mm256_testc_si256(sv, alphaByte)) {  // eight opaque pixels
             _mm256_storeu_si256(dp, _mm256_or_si256(sv, alphaByte));
             return;
@@ -594,7 +598,11 @@ void drawPicture(Picture& target, const Picture& picture, const DrawParams& p, D
       target.height() > kMaxTargetSide)
     return;
   if (p.transparency >= 256) return;
-  Job job{&target, &picture, clipSource(picture, p.source), {}, {}, {}};
+  // Filled member by member: as an aggregate the job was cleared with a slow string store first.
+  Job job;
+  job.target = &target;
+  job.picture = &picture;
+  job.region = clipSource(picture, p.source);
   if (job.region.empty) return;
   const SourceRegion& rg = job.region;
   job.part = Box{rg.left, rg.top, rg.right, rg.bottom};
