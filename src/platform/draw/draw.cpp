@@ -275,6 +275,7 @@ class SpansAvx2 : public SpansSse2<kAlpha, kFade, kAdd> {
   explicit SpansAvx2(const Job& job)
       : Base(job),
         gatherable_(static_cast<std::int64_t>(job.picture->width()) * job.picture->height() <= 0x7FFFFFFF),
+        shortcuts_(job.part.right - job.part.left > kShortcutWidth),
         end_(job.target->pixels().data() + job.target->pixels().size()) {
     const PixelOp& op = job.op;
     fade_ = _mm256_set1_epi32(static_cast<int>(op.fade));
@@ -374,7 +375,8 @@ class SpansAvx2 : public SpansSse2<kAlpha, kFade, kAdd> {
   // kMasked: only the lanes of `live` are put. Lanes whose pixel is 0 change nothing when the
   // picture has alpha (alpha 0); without alpha the target's pixels are kept by a select.
   // kBlendAll: no shortcut for eight invisible or eight opaque pixels (the blend gives the same
-  // pixels): for pixels fetched along a slanted line, where those tests mostly guess wrong.
+  // pixels: weight 0 leaves the target, 256 copies the pixel): for pixels fetched along a slanted
+  // line, where those tests mostly guess wrong. Otherwise shortcuts_ says whether to take them.
   template <bool kMasked = false, bool kBlendAll = false>
   void put8(std::uint32_t* d, __m256i sv, __m256i live = __m256i{}) const {
     const __m256i alphaByte = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
@@ -390,10 +392,10 @@ class SpansAvx2 : public SpansSse2<kAlpha, kFade, kAdd> {
       __m256i a32 = zero;
       if constexpr (kAlpha) {
         if constexpr (!kBlendAll) {
-          if (_mm256_testz_si256(sv, alphaByte)) return;  // eight invisible pixels
+          if (shortcuts_ && _mm256_testz_si256(sv, alphaByte)) return;  // eight invisible pixels
         }
         if constexpr (!kFade && !kAdd && !kBlendAll) {
-          if (_mm256_testc_si256(sv, alphaByte)) {  // eight opaque pixels
+          if (shortcuts_ && _mm256_testc_si256(sv, alphaByte)) {  // eight opaque pixels
             _mm256_storeu_si256(dp, _mm256_or_si256(sv, alphaByte));
             return;
           }
@@ -426,7 +428,11 @@ class SpansAvx2 : public SpansSse2<kAlpha, kFade, kAdd> {
     }
   }
 
+  // Rows of small sprites are mostly edge, where the tests for eight invisible or eight opaque
+  // pixels guess wrong; wider parts (walls, backgrounds) keep them.
+  static constexpr int kShortcutWidth = 32;
   bool gatherable_;
+  bool shortcuts_;
   const std::uint32_t* end_;  // one past the target's last pixel
   __m256i fade_, weight_, add16_, add8_;
   __m256i rampU_{}, rampV_{}, du4_{}, dv4_{}, du8_{}, dv8_{};
