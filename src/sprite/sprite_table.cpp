@@ -128,13 +128,25 @@ bool SpriteTable::selectFrame(const SpriteDefinition& s, std::int16_t channel, s
   const auto v = static_cast<std::uint32_t>(static_cast<std::int32_t>(channel));
   auto q = static_cast<std::uint32_t>(static_cast<std::int32_t>(frameCounter));
   if (s.channels.empty()) return false;
-  const std::uint32_t i = v % static_cast<std::uint32_t>(s.channels.size());
+  // Every object draws through here twice a frame: the divisions are left out where they are
+  // known to give 0 or where a short count gives the same quotient.
+  const auto channelCount = static_cast<std::uint32_t>(s.channels.size());
+  const std::uint32_t i = channelCount == 1 ? 0 : v % channelCount;
   const auto& frames = s.channels[i];
   const std::uint32_t t = s.ticksPerFrame[i];
   if (frames.empty() || t == 0) return false;
   const std::uint32_t n = static_cast<std::uint32_t>(frames.size());
   if (q >= n * t) q = 0;
-  const std::uint32_t f = q / t;
+  std::uint32_t f;
+  if (q < t) {
+    f = 0;
+  } else if (n <= 16 && std::uint64_t{n} * t <= 0xFFFFFFFFu) {
+    // q < n * t here, so at most n − 1 steps, none of them overflowing.
+    f = 1;
+    for (std::uint32_t next = 2 * t; q >= next; next += t) ++f;
+  } else {
+    f = q / t;
+  }
   if (f >= n) return false;
   const std::int32_t r = frames[f];
   if (r < 0 || static_cast<std::size_t>(r) >= s.rectangles.size()) return false;

@@ -70,6 +70,10 @@ bool safe(const CGameObject& o) {
          o.currentY < kSafeRange;
 }
 
+bool meets(const ContactPass::Box& p, const ContactPass::Box& q) {
+  return p.right >= q.left && p.left <= q.right && p.bottom >= q.top && p.top <= q.bottom;
+}
+
 constexpr std::int64_t kMinCell = 16 * 256;
 constexpr std::int64_t kMaxGrid = 128;
 constexpr std::int32_t kMaxSpan = 3;
@@ -158,7 +162,7 @@ void ContactPass::collect(CObjectManager& m, bool tell, std::vector<Entry>& out,
     if (!participates(o) || o.shapeKind != 1) continue;
     Entry e{o.index, {}};
     if (!boxOf(o, tell, e.box)) {
-      e.box = {INT64_MIN, INT64_MIN, INT64_MAX, INT64_MAX};
+      e.box = kEverywhere;
       if (unsafe != nullptr) unsafe->push_back(static_cast<std::int32_t>(out.size()));
     }
     out.push_back(e);
@@ -168,7 +172,10 @@ void ContactPass::collect(CObjectManager& m, bool tell, std::vector<Entry>& out,
 void ContactPass::build(CObjectManager& b, bool tellB) {
   big_.clear();
   collect(b, tellB, entries_, &big_);
+  buildGrid();
+}
 
+void ContactPass::buildGrid() {
   // Bounds and average size of the entries the grid holds.
   std::int64_t minX = 0, maxX = 0, minY = 0, maxY = 0, sumW = 0, sumH = 0, n = 0;
   for (const Entry& e : entries_) {
@@ -190,6 +197,8 @@ void ContactPass::build(CObjectManager& b, bool tellB) {
   while (((maxX - minX) >> shift_) >= kMaxGrid || ((maxY - minY) >> shift_) >= kMaxGrid) ++shift_;
   originX_ = minX;
   originY_ = minY;
+  // A query box outside these bounds meets no entry of the grid.
+  bounds_ = n > 0 ? Box{minX, minY, maxX, maxY} : Box{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
   nx_ = static_cast<std::int32_t>(((maxX - minX) >> shift_) + 1);
   ny_ = static_cast<std::int32_t>(((maxY - minY) >> shift_) + 1);
 
@@ -229,20 +238,25 @@ void ContactPass::build(CObjectManager& b, bool tellB) {
 }
 
 void ContactPass::query(const CGameObject& a, bool tellA, std::int32_t afterSlot) {
-  candidates_.clear();
   Box q;
+  if (!boxOf(a, tellA, q)) q = kEverywhere;
+  query(q, afterSlot);
+}
+
+void ContactPass::query(const Box& q, std::int32_t afterSlot) {
+  candidates_.clear();
   auto take = [&](std::int32_t i) {
     const Entry& e = entries_[static_cast<std::size_t>(i)];
     if (e.slot > afterSlot && e.box.right >= q.left && e.box.left <= q.right && e.box.bottom >= q.top &&
         e.box.top <= q.bottom)
       candidates_.push_back(i);
   };
-  if (!boxOf(a, tellA, q)) {
-    q = {INT64_MIN, INT64_MIN, INT64_MAX, INT64_MAX};
+  if (q.left == INT64_MIN) {  // an object outside the safe range: everything
     for (std::size_t i = 0; i < entries_.size(); ++i) take(static_cast<std::int32_t>(i));
     return;
   }
   for (std::int32_t i : big_) take(i);
+  if (!meets(q, bounds_)) return;
   const std::size_t fromBig = candidates_.size();
   const std::int32_t x0 = std::max(0, cellX(q.left) - spanX_), x1 = cellX(q.right);
   const std::int32_t y0 = std::max(0, cellY(q.top) - spanY_), y1 = cellY(q.bottom);
@@ -262,8 +276,9 @@ void ContactPass::query(const CGameObject& a, bool tellA, std::int32_t afterSlot
 
 void ContactPass::testCategoryPair(CObjectManager& a, CObjectManager& b, bool tellA, bool tellB,
                                    ContactHandler handler, void* context) {
-  std::int64_t countB = 0;
-  for (const CGameObject& o : b) countB += participates(o) && o.shapeKind == 1 ? 1 : 0;
+  big_.clear();
+  collect(b, tellB, entries_, &big_);
+  const auto countB = static_cast<std::int64_t>(entries_.size());
   if (countB == 0) return;
   collect(a, tellA, aEntries_, nullptr);
   if (aEntries_.empty()) return;
@@ -285,15 +300,17 @@ void ContactPass::testCategoryPair(CObjectManager& a, CObjectManager& b, bool te
   // neither touch nor attract, so testing only the others, in slot order, gives the same calls
   // as the full double loop. A contact may move its two objects (hit blocks can): a moved b is
   // entered again before the next a, and a moved a asks again for the b's after the current one.
-  build(b, tellB);
+  // The boxes of A are those collect gave: nothing moves an object of A before its own turn.
+  buildGrid();
   bool stale = false;
   for (const Entry& ea : aEntries_) {
-    CGameObject& oa = *a.object(ea.slot);
     if (stale) {
       build(b, tellB);
       stale = false;
     }
-    query(oa, tellA, -1);
+    if (big_.empty() && !meets(ea.box, bounds_)) continue;  // no candidate; the object stays untouched
+    CGameObject& oa = *a.object(ea.slot);
+    query(ea.box, -1);
     for (std::size_t k = 0; k < candidates_.size(); ++k) {
       CGameObject& ob = *b.object(entries_[static_cast<std::size_t>(candidates_[k])].slot);
       const std::int32_t ax = oa.currentX, ay = oa.currentY, bx = ob.currentX, by = ob.currentY;

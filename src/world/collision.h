@@ -44,10 +44,13 @@ class ContactPass {
   // Pairs with at most this many object combinations skip the broad phase.
   static constexpr std::int64_t kBroadPhaseThreshold = 64;
 
- private:
+  // Edges included; an object outside the safe range has kEverywhere.
   struct Box {
     std::int64_t left, top, right, bottom;
   };
+  static constexpr Box kEverywhere{INT64_MIN, INT64_MIN, INT64_MAX, INT64_MAX};
+
+ private:
   struct Entry {
     std::int32_t slot;
     Box box;
@@ -57,10 +60,15 @@ class ContactPass {
   // the grid handles (it is then tested against everything).
   static bool boxOf(const CGameObject& o, bool attractionReach, Box& out);
   void collect(CObjectManager& m, bool tell, std::vector<Entry>& out, std::vector<std::int32_t>* unsafe);
+  // Collects B's participants and builds the grid of them.
   void build(CObjectManager& b, bool tellB);
+  // The grid of the entries collected (with big_ listing the unsafe ones).
+  void buildGrid();
   // Candidates of B (indices into entries_) that may interact with `a`, with slots above
   // `afterSlot`, in slot order.
   void query(const CGameObject& a, bool tellA, std::int32_t afterSlot);
+  // The same for a box of A (as boxOf gives it, or kEverywhere).
+  void query(const Box& q, std::int32_t afterSlot);
   std::int32_t cellX(std::int64_t v) const;
   std::int32_t cellY(std::int64_t v) const;
 
@@ -70,6 +78,7 @@ class ContactPass {
   std::vector<std::int32_t> cells_;    // entry indices by the cell of their top-left corner
   std::vector<std::int32_t> candidates_;
   std::vector<Entry> aEntries_;        // A's participants, for the pair being tested
+  Box bounds_{};                       // around the grid's entries (empty when there are none)
   std::int64_t originX_ = 0, originY_ = 0;
   int shift_ = 12;                     // cells are 2^shift_ units (24.8) square
   std::int32_t nx_ = 1, ny_ = 1;

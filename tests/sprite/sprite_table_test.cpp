@@ -84,6 +84,48 @@ TEST_F(SpriteTableTest, FrameSelectionRestartsAtTheEnd) {
   }
 }
 
+// Long channels and long frame times: the frame is the counter divided by the ticks per frame,
+// with one channel and with several, up to the last tick of the last frame.
+TEST(SpriteTableFrames, LongChannelsPickTheFrameOfTheCounter) {
+  testing::TempGameFolder g;
+  g.writeText("Sprite\\DefineSprite.txt", "#setspritemax:2;\r\n#setsprite:Sprite\\one.txt;\r\n#setsprite:Sprite\\two.txt;\r\n");
+  // Rectangle k is 1 pixel wide at column k; frame i of a channel shows rectangle i mod 8.
+  std::string frames16, frames20;
+  for (int i = 0; i < 20; ++i) (i < 16 ? frames16 : frames20) += "," + std::to_string(i % 8);
+  frames20 = frames16 + frames20;
+  const std::string rects = "#setrectnum:8;\r\n#getrect:8,1,1,0,0,0,0;\r\n";
+  g.writeText("Sprite\\one.txt", "#setplaneid:1;\r\n" + rects + "#setchnlnum:1;\r\n#setchannel:16,2000" + frames16 + ";\r\n");
+  g.writeText("Sprite\\two.txt", "#setplaneid:1;\r\n" + rects + "#setchnlnum:3;\r\n#setchannel:1,1,0;\r\n"
+                                   "#setchannel:20,1000" + frames20 + ";\r\n#setchannel:3,7,1,2,3;\r\n");
+  SpriteTable table;
+  table.loadSpriteDefinitions("Sprite\\DefineSprite.txt");
+  ASSERT_EQ(table.count(), 2);
+  ImageTable images;
+  DrawQueue queue{images};
+  struct Case {
+    std::int32_t sprite;
+    std::int16_t channel, counter;
+    std::int32_t column;  // of the rectangle drawn
+    std::int16_t kept;
+  } cases[] = {
+      {0, 0, 0, 0, 0},        {0, 5, 1999, 0, 1999},   {0, -3, 2000, 1, 2000},  {0, 0, 3999, 1, 3999},
+      {0, 0, 4000, 2, 4000},  {0, 0, 29999, 6, 29999}, {0, 0, 30000, 7, 30000}, {0, 0, 31999, 7, 31999},
+      {0, 0, 32000, 0, 0},    {0, 0, 32767, 0, 0},     {0, 0, -1, 0, 0},
+      {1, 1, 999, 0, 999},    {1, 1, 1000, 1, 1000},   {1, 1, 16999, 0, 16999}, {1, 1, 17000, 1, 17000},
+      {1, 1, 19999, 3, 19999}, {1, 1, 20000, 0, 0},    {1, 4, 19999, 3, 19999},  // channel 4 of 3 is 1
+      {1, 2, 6, 1, 6},        {1, 2, 7, 2, 7},         {1, 2, 20, 3, 20},       {1, 2, 21, 1, 0},
+      {1, -1, 13, 0, 0},  // 4294967295 mod 3 = 0: channel 0, one frame of one tick, so 13 restarts
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.sprite << "/" << c.channel << "/" << c.counter);
+    queue.clear();
+    const std::int16_t kept = table.drawSprite(c.sprite, queue, c.channel, c.counter, 0, 0, 0, 0, 0xFFFFFF, 0, 0, 0, 1, 1);
+    ASSERT_EQ(queue.requests().size(), 1u);
+    EXPECT_EQ(queue.requests().back().source[0], c.column);
+    EXPECT_EQ(kept, c.kept);
+  }
+}
+
 TEST_F(SpriteTableTest, RequestCarriesPivotEnlargementAndTransparency) {
   const DrawRequest* r = draw(0, 5);  // rectangle 1, enlarged to 510
   ASSERT_NE(r, nullptr);

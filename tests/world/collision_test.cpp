@@ -216,9 +216,19 @@ struct Recorder {
   }
 };
 
-// Scatters rectangles of many sizes (some attracting) over and around the window.
-void populate(ObjectWorld& w, ObjectCategory c, int n, std::mt19937& rng) {
-  std::uniform_int_distribution<int> x(-20, 620), y(4850, 5150), size(1, 40), pick(0, 19);
+// The area populate scatters positions over: over and around the window, or a small patch of it.
+// far: some objects are placed far beyond the safe range.
+struct Spread {
+  int x0, x1, y0, y1;
+  bool far;
+};
+constexpr Spread kWindow{-20, 620, 4850, 5150, true};
+constexpr Spread kPatch{280, 330, 4980, 5020, false};
+constexpr Spread kPatchAndFar{280, 330, 4980, 5020, true};
+
+// Scatters rectangles of many sizes (some attracting) over `spread`.
+void populate(ObjectWorld& w, ObjectCategory c, int n, std::mt19937& rng, const Spread& spread = kWindow) {
+  std::uniform_int_distribution<int> x(spread.x0, spread.x1), y(spread.y0, spread.y1), size(1, 40), pick(0, 19);
   for (int i = 0; i < n; ++i) {
     CGameObject& o = w.create(c, 0, x(rng), y(rng));
     const int kind = pick(rng);
@@ -235,7 +245,7 @@ void populate(ObjectWorld& w, ObjectCategory c, int n, std::mt19937& rng) {
     o.registers[0] = 100000;
     o.registers[1] = 200;
     if (kind == 5) o.alive = 0;
-    if (kind == 6) o.currentX = 0x7FFFFF00;  // far beyond the safe range
+    if (kind == 6 && spread.far) o.currentX = 0x7FFFFF00;  // far beyond the safe range
   }
 }
 
@@ -243,18 +253,20 @@ TEST(ContactPass, BroadPhaseCallsInTheOrderOfTheFullDoubleLoop) {
   TempGameFolder g;
   std::size_t totalCalls = 0;
   int totalMoves = 0;
-  for (int seed = 0; seed < 30; ++seed) {
+  for (int seed = 0; seed < 45; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937 rng(static_cast<std::uint32_t>(seed));
     std::uniform_int_distribution<int> count(1, 120);
     const int na = seed < 2 ? 5 : count(rng), nb = seed < 2 ? 6 : count(rng);
     const bool tellA = seed % 3 != 2, tellB = seed % 3 != 1;
+    // From seed 30 on, B crowds a small patch: most of A lies outside everything B covers.
+    const Spread& spreadB = seed < 30 ? kWindow : seed < 40 ? kPatch : kPatchAndFar;
     ObjectWorld naive(128), broad(128);
     std::mt19937 r1(static_cast<std::uint32_t>(seed * 7 + 1)), r2 = r1;
     populate(naive, MO, na, r1);
-    populate(naive, EC, nb, r1);
+    populate(naive, EC, nb, r1, spreadB);
     populate(broad, MO, na, r2);
-    populate(broad, EC, nb, r2);
+    populate(broad, EC, nb, r2, spreadB);
     for (ObjectWorld* w : {&naive, &broad})
       for (ObjectCategory c : {MO, EC})
         for (CGameObject& o : (*w)[c]) o.inside = o.inUse && (o.index % 9 != 4);

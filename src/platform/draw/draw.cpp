@@ -1,6 +1,8 @@
 #include "platform/draw/draw.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -273,6 +275,7 @@ class SpansAvx2 : public SpansSse2<kAlpha, kFade, kAdd> {
   explicit SpansAvx2(const Job& job)
       : Base(job),
         gatherable_(static_cast<std::int64_t>(job.picture->width()) * job.picture->height() <= 0x7FFFFFFF),
+        shortcuts_(job.part.right - job.part.left > kShortcutWidth),
         end_(job.target->pixels().data() + job.target->pixels().size()) {
     const PixelOp& op = job.op;
     fade_ = _mm256_set1_epi32(static_cast<int>(op.fade));
@@ -348,12 +351,12 @@ class SpansAvx2 : public SpansSse2<kAlpha, kFade, kAdd> {
       const __m256i index =
           _mm256_permute4x64_epi64(_mm256_add_epi32(_mm256_mullo_epi32(vh, pitch32), uh), _MM_SHUFFLE(3, 1, 2, 0));
       if (n - i >= 8) {
-        put8(d + i, _mm256_i32gather_epi32(base, index, 4));
+        put8<false, true>(d + i, _mm256_i32gather_epi32(base, index, 4));
       } else if (end_ - (d + i) >= 8) {
         // The last few pixels as eight whose extra lanes fetch nothing and leave the target as it
         // was (their positions may lie outside the picture).
         const __m256i live = tailLanes(n - i);
-        put8<true>(d + i, _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, index, live, 4), live);
+        put8<true, true>(d + i, _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, index, live, 4), live);
       } else {
         Base::step2(d + i, src, pitch, u + i * du, v + i * dv, du, dv, n - i);
       }
@@ -371,7 +374,10 @@ class SpansAvx2 : public SpansSse2<kAlpha, kFade, kAdd> {
 
   // kMasked: only the lanes of `live` are put. Lanes whose pixel is 0 change nothing when the
   // picture has alpha (alpha 0); without alpha the target's pixels are kept by a select.
-  template <bool kMasked = false>
+  // kBlendAll: no shortcut for eight invisible or eight opaque pixels (the blend gives the same
+  // pixels: weight 0 leaves the target, 256 copies the pixel): for pixels fetched along a slanted
+  // line, where those tests mostly guess wrong. Otherwise shortcuts_ says whether to take them.
+  template <bool kMasked = false, bool kBlendAll = false>
   void put8(std::uint32_t* d, __m256i sv, __m256i live = __m256i{}) const {
     const __m256i alphaByte = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     __m256i* dp = reinterpret_cast<__m256i*>(d);
@@ -385,9 +391,11 @@ class SpansAvx2 : public SpansSse2<kAlpha, kFade, kAdd> {
       __m256i wlo = weight_, whi = weight_;
       __m256i a32 = zero;
       if constexpr (kAlpha) {
-        if (_mm256_testz_si256(sv, alphaByte)) return;  // eight invisible pixels
-        if constexpr (!kFade && !kAdd) {
-          if (_mm256_testc_si256(sv, alphaByte)) {  // eight opaque pixels
+        if constexpr (!kBlendAll) {
+          if (shortcuts_ && _mm256_testz_si256(sv, alphaByte)) return;  // eight invisible pixels
+        }
+        if constexpr (!kFade && !kAdd && !kBlendAll) {
+          if (shortcuts_ && _mm256_testc_si256(sv, alphaByte)) {  // eight opaque pixels
             _mm256_storeu_si256(dp, _mm256_or_si256(sv, alphaByte));
             return;
           }
@@ -420,7 +428,11 @@ class SpansAvx2 : public SpansSse2<kAlpha, kFade, kAdd> {
     }
   }
 
+  // Rows of small sprites are mostly edge, where the tests for eight invisible or eight opaque
+  // pixels guess wrong; wider parts (walls, backgrounds) keep them.
+  static constexpr int kShortcutWidth = 32;
   bool gatherable_;
+  bool shortcuts_;
   const std::uint32_t* end_;  // one past the target's last pixel
   __m256i fade_, weight_, add16_, add8_;
   __m256i rampU_{}, rampV_{}, du4_{}, dv4_{}, du8_{}, dv8_{};
@@ -495,7 +507,23 @@ DrawPlacement computePlacement(const DrawParams& p) {
   const float theta = static_cast<float>(p.angle * 360.0 * 0.001953125);
   const double fsx = static_cast<float>(sx), fsy = static_cast<float>(sy);
   double c, s;
-  cosSinDegrees(theta, c, s);
+  // Rotated sprites come back at the same few angles frame after frame: their cos and sin are kept
+  // by the angle's bits (the same values cosSinDegrees gives).
+  struct CosSin {
+    std::uint32_t bits;
+    bool known;
+    double c, s;
+  };
+  thread_local std::array<CosSin, 256> memo{};
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(theta);
+  CosSin& m = memo[(bits ^ (bits >> 8) ^ (bits >> 16) ^ (bits >> 24)) & 255u];
+  if (!m.known || m.bits != bits) {
+    cosSinDegrees(theta, m.c, m.s);
+    m.bits = bits;
+    m.known = true;
+  }
+  c = m.c;
+  s = m.s;
   // (m0, m1) = (cos θ, sin θ)·sx; (m2, m3) = (cos(θ + 90°), sin(θ + 90°))·sy = (−sin θ, cos θ)·sy.
   out.m0 = static_cast<float>(c * fsx);
   out.m1 = static_cast<float>(s * fsx);
@@ -576,7 +604,11 @@ void drawPicture(Picture& target, const Picture& picture, const DrawParams& p, D
       target.height() > kMaxTargetSide)
     return;
   if (p.transparency >= 256) return;
-  Job job{&target, &picture, clipSource(picture, p.source), {}, {}, {}};
+  // Filled member by member: as an aggregate the job was cleared with a slow string store first.
+  Job job;
+  job.target = &target;
+  job.picture = &picture;
+  job.region = clipSource(picture, p.source);
   if (job.region.empty) return;
   const SourceRegion& rg = job.region;
   job.part = Box{rg.left, rg.top, rg.right, rg.bottom};

@@ -38,6 +38,19 @@ void unitRows(const Job& job) {
   }
 }
 
+// Starts loading the cache lines of the n target pixels from d on.
+PENDULUM_DRAW_INLINE void prefetchSpan(const std::uint32_t* d, int n) {
+#if defined(__SSE2__)
+  const char* first = reinterpret_cast<const char*>(d);
+  const char* last = reinterpret_cast<const char*>(d + n - 1);
+  _mm_prefetch(first, _MM_HINT_T0);
+  if ((reinterpret_cast<std::uintptr_t>(first) ^ reinterpret_cast<std::uintptr_t>(last)) >= 64)
+    _mm_prefetch(last, _MM_HINT_T0);
+#else
+  (void)d, (void)n;
+#endif
+}
+
 // 32.32 fixed point, rounded to nearest (|v| < 2^30 here).
 PENDULUM_DRAW_INLINE std::int64_t toFixed(double v) {
 #if defined(__SSE2__) && defined(__x86_64__)
@@ -60,6 +73,18 @@ PENDULUM_DRAW_INLINE void narrowSpan(std::int64_t base, std::int64_t step, doubl
   }
   const double t0 = static_cast<double>(-base) * invStep;
   const double t1 = static_cast<double>(limit - base) * invStep;
+  lo = std::max(lo, std::min(t0, t1) - 0.001);
+  hi = std::min(hi, std::max(t0, t1) + 1.001);
+}
+
+// narrowSpan from the position in picture pixels, rel (= base / 2^32 but for the rounding of
+// base), with scale = 2^32 / step: no conversion of base, and rel is at hand before base. The bounds
+// differ from narrowSpan's by the rounding of base, under 2^-33 picture pixels, which moves them
+// by at most 2^-25 columns when |step| >= 2^24; with the relative error of the double arithmetic
+// that stays within the 0.001 columns of slack.
+PENDULUM_DRAW_INLINE void narrowSpanNear(double rel, double scale, double limit, double& lo, double& hi) {
+  const double t0 = -rel * scale;
+  const double t1 = (limit - rel) * scale;
   lo = std::max(lo, std::min(t0, t1) - 0.001);
   hi = std::min(hi, std::max(t0, t1) + 1.001);
 }
@@ -103,6 +128,11 @@ void affineRows(const Job& job) {
   const std::int64_t KU = static_cast<std::int64_t>(ku) << 32, KV = static_cast<std::int64_t>(kv) << 32;
   const std::ptrdiff_t pitch = job.picture->width();
   const double px0 = 0.5 - pl.X;
+  // Steps of at least 2^24 take narrowSpanNear (see there).
+  constexpr std::int64_t kNearStep = std::int64_t{1} << 24;
+  const bool nearU = A >= kNearStep || A <= -kNearStep, nearV = C >= kNearStep || C <= -kNearStep;
+  const double scaleU = nearU ? kFixOne / static_cast<double>(A) : 0.0;
+  const double scaleV = nearV ? kFixOne / static_cast<double>(C) : 0.0;
   S spans(job);
   spans.steps(A, C);
 
@@ -127,19 +157,40 @@ void affineRows(const Job& job) {
       if (!(std::abs(ur) < kRowLimit) || !(std::abs(vr) < kRowLimit)) continue;
       const std::int64_t U = toFixed(ur) - KU, V = toFixed(vr) - KV;
       double lo = bx0, hi = bx1;
-      narrowSpan(U, A, invA, CW, lo, hi);
-      narrowSpan(V, C, invC, CH, lo, hi);
+      if (nearU)
+        narrowSpanNear(ur - ku, scaleU, cw, lo, hi);
+      else
+        narrowSpan(U, A, invA, CW, lo, hi);
+      if (nearV)
+        narrowSpanNear(vr - kv, scaleV, ch, lo, hi);
+      else
+        narrowSpan(V, C, invC, CH, lo, hi);
       if (!(lo < hi)) continue;
       // 0 <= lo < hi <= the target width: truncation is the floor.
       int x0 = static_cast<int>(lo), x1 = static_cast<int>(hi);
-      auto inside = [&](int x) {
-        return static_cast<std::uint64_t>(U + x * A) < static_cast<std::uint64_t>(CW) &&
-               static_cast<std::uint64_t>(V + x * C) < static_cast<std::uint64_t>(CH);
+      auto inside = [&](std::int64_t u, std::int64_t v) {
+        return static_cast<std::uint64_t>(u) < static_cast<std::uint64_t>(CW) &&
+               static_cast<std::uint64_t>(v) < static_cast<std::uint64_t>(CH);
       };
-      while (x0 < x1 && !inside(x0)) ++x0;
-      while (x1 > x0 && !inside(x1 - 1)) --x1;
-      if (x0 == x1) continue;
-      spanOf[count++] = Span{U + x0 * A, V + x0 * C, ty, x0, x1 - x0};
+      // The columns inside form one run. The estimate is mostly one column too wide on either
+      // side or exact: one step in from each end, without branches, and a check that both ends
+      // are then inside; otherwise the ends are walked in from the estimate.
+      std::int64_t u0 = U + x0 * A, v0 = V + x0 * C;
+      std::int64_t u1 = U + (x1 - 1) * A, v1 = V + (x1 - 1) * C;
+      const bool out0 = !inside(u0, v0), out1 = !inside(u1, v1);
+      x0 += out0, u0 += out0 ? A : 0, v0 += out0 ? C : 0;
+      x1 -= out1, u1 -= out1 ? A : 0, v1 -= out1 ? C : 0;
+      if (!(x0 < x1 && inside(u0, v0) && inside(u1, v1))) {
+        x0 = static_cast<int>(lo), x1 = static_cast<int>(hi);
+        while (x0 < x1 && !inside(U + x0 * A, V + x0 * C)) ++x0;
+        while (x1 > x0 && !inside(U + (x1 - 1) * A, V + (x1 - 1) * C)) --x1;
+        if (x0 == x1) continue;
+        u0 = U + x0 * A, v0 = V + x0 * C;
+      }
+      spanOf[count++] = Span{u0, v0, ty, x0, x1 - x0};
+      // The target's rows are far apart and seldom in cache: ask for them now, while the other
+      // spans are worked out.
+      prefetchSpan(job.target->row(ty) + x0, x1 - x0);
     }
     for (int k = 0; k < count; ++k) {
       const Span& sp = spanOf[k];

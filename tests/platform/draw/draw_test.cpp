@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace pendulum {
 namespace {
@@ -104,6 +105,30 @@ TEST(DrawPlacement, MirrorsNegateTheScalesAndKeepThePivot) {
   EXPECT_EQ(pl.m3, -1.0f);
   EXPECT_EQ(pl.X, 84.0);
   EXPECT_EQ(pl.Y, 116.0);
+}
+
+// Angles met again and again, in an order that makes them share the kept cos and sin values,
+// give the matrix of their own angle every time.
+TEST(DrawPlacement, RepeatedAnglesKeepTheirOwnMatrix) {
+  std::vector<double> angles;
+  for (int k = 1; k < 512; ++k)
+    if (k % 128 != 0) angles.push_back(k + (k % 3) * 0.25);
+  std::mt19937 rng(5);
+  for (int round = 0; round < 3; ++round) {
+    std::shuffle(angles.begin(), angles.end(), rng);
+    for (double a : angles) {
+      DrawParams p;
+      p.angle = a;
+      p.scaleX = 2.0;
+      const DrawPlacement pl = computePlacement(p);
+      const double degrees = static_cast<float>(a * 360.0 * 0.001953125);  // within (0, 360)
+      const double rad = degrees * (3.14159265358979323846 / 180.0);
+      ASSERT_EQ(pl.m0, static_cast<float>(std::cos(rad) * 2.0)) << a;
+      ASSERT_EQ(pl.m1, static_cast<float>(std::sin(rad) * 2.0)) << a;
+      ASSERT_EQ(pl.m2, static_cast<float>(-std::sin(rad))) << a;
+      ASSERT_EQ(pl.m3, static_cast<float>(std::cos(rad))) << a;
+    }
+  }
 }
 
 TEST(DrawPlacement, QuarterTurnsAreExact) {
