@@ -929,11 +929,12 @@ void sheetMenu() {
       text(c, entries[e], x + 100, y + 21, 19, fill, kCentre, false, g, s == 1 ? hex(0x2090ff) : hex(0xff8000), 3);
     }
   for (int f = 0; f < 4; ++f) {
-    double x = 24 * f + 12, y = 152, k = std::sin(f * kPi / 2) * 2;
-    glow(c, x, y, 10, hex(0x40b0ff), 0.6);
-    cairo_move_to(c, x - 7 + k, y - 7);
-    cairo_line_to(c, x + 6 + k, y);
-    cairo_line_to(c, x - 7 + k, y + 7);
+    double x = 24 * f + 12, y = 152, k = 6 + 2 * std::sin(f * kPi / 2);
+    glow(c, x, y, 11, hex(0x40b0ff), 0.7);
+    cairo_move_to(c, x, y - k);
+    cairo_line_to(c, x + k * 0.6, y);
+    cairo_line_to(c, x, y + k);
+    cairo_line_to(c, x - k * 0.6, y);
     cairo_close_path(c);
     rgba(c, hex(0xffffff));
     cairo_fill(c);
@@ -1079,8 +1080,6 @@ void panel() {
   label("POWER", 210);
   text(c, "LV", 84, 228, 9, hex(0x80b0e0));
   label("SUB", 240);
-  text(c, "LV", 84, 259, 9, hex(0x80b0e0));
-  label("GAUGE", 279);
   slot(13, 281, 132, 15);
   label("DISTANCE", 318);
   text(c, "TOTAL", 12, 340, 9, hex(0x6080a0));
