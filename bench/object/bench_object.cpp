@@ -21,6 +21,13 @@
 // A second benchmark runs the crowded stage: the same kind of world with 1,200 enemies packed
 // closer, up to 7,000 enemy bullets and 200 items, over 10,000 live objects in all; its lines come
 // after the busy stage's and say whether the whole tick is at least 4 times faster than real time.
+//
+// Two more run the other stage kinds from their own DataB files: a boss stage (scene 1201) with
+// the busy stage's world and three bosses firing in front of the player, their bars, names and the
+// time left on screen; and the fall-test scene (scene 1) at its busiest, the player falling in the
+// fastest speed class so that its three streams fire as often and as many effects as they can,
+// the world shifted around it every tick, its boss firing. Their lines come last and say whether
+// the whole tick is at least 20 times faster than real time.
 #include <benchmark/benchmark.h>
 #include <time.h>
 #include <unistd.h>
@@ -48,6 +55,8 @@
 #include "platform/game_folder.h"
 #include "platform/headless_presenter.h"
 #include "platform/input/headless_input.h"
+#include "stage/boss_stage_scene.h"
+#include "stage/fall_test_scene.h"
 #include "stage/map_data.h"
 #include "stage/stage_scene.h"
 #include "resource/draw_queue.h"
@@ -74,12 +83,16 @@ constexpr std::int32_t kStartY = 240 + 48 * 120;  // the player's line, 30 lines
 constexpr double kTickUs = 16000.0;
 constexpr double kUpdateTargetUs = 800.0;
 
+// Which scene the bench runs: a stage (1101), a boss stage (1201) or the fall test (1).
+enum class SceneKind { Stage, Boss, Fall };
+
 // What a stage holds besides the map, the player and its shots.
 struct StageConfig {
   std::int32_t enemies;        // in a grid of `columns` columns, `spacingX` by `spacingY` pixels apart
   std::int32_t columns, spacingX, spacingY;
   std::int32_t items, itemColumns, itemSpacingX;  // in rows 12 pixels apart
   std::int32_t enemyPool, bulletPool, effectPool, itemPool;  // setobjectmax of EC, EB, EF, IT
+  SceneKind kind = SceneKind::Stage;
 };
 // The busy stage: 300 enemies, up to 1,000 enemy bullets.
 constexpr StageConfig kBusy{300, 20, 14, 14, 50, 10, 28, 320, 1000, 400, 64};
@@ -87,6 +100,16 @@ constexpr StageConfig kBusy{300, 20, 14, 14, 50, 10, 28, 320, 1000, 400, 64};
 // map, the shots and the effects over 10,000 live objects.
 constexpr StageConfig kCrowded{1200, 40, 7, 8, 200, 20, 14, 1200, 7000, 1000, 200};
 constexpr std::int32_t kCrowdedLiveTarget = 10000;
+// The boss stage: the busy stage's world on its own DataB file, with three bosses (EC type 2) that
+// fire a spread every 8 ticks, their bars and names and the time left on screen.
+constexpr StageConfig kBossStage{300, 20, 14, 14, 50, 10, 28, 320, 1000, 400, 64, SceneKind::Boss};
+constexpr std::int32_t kBosses = 3;
+// The fall test at its busiest: the player falls 8000/256 pixels a tick (the fastest speed class),
+// so the three streams fire as often and as many effects as they can (types 244, 245 and 247, each
+// lasting 60 ticks and always moving); the first of its two bosses (EC type 3; the second comes
+// only after its defeat) falls along with the player and fires every 8 ticks, and the player
+// fires five shots a tick.
+constexpr StageConfig kFallTest{0, 1, 14, 14, 0, 1, 28, 16, 1000, 600, 16, SceneKind::Fall};
 
 double threadCpuSeconds() {
   timespec ts{};
@@ -199,7 +222,16 @@ GameFiles makeGameFiles(const StageConfig& config) {
   const std::map<int, std::string> images{
       {1, "digits_small"}, {2, "digits_tiny"},  {4, "loading"},  {10, "enemies"}, {11, "bullets"},
       {12, "chips"},       {13, "player"},      {14, "effects"}, {15, "items"},   {16, "back"},
-      {19, "panel"},       {251, "digits_large"}, {253, "digits_small"}};
+      {19, "panel"},       {39, "panel"},       {44, "bars"},    {45, "names"},   {251, "digits_large"},
+      {253, "digits_small"}};
+  // The boss bars (bar rows 0-7, frame rows 8-27) and the bosses' name plates.
+  g.binaries["Image/bars.eri"] = eriFile(400, 28, true, [](int x, int y) -> std::uint32_t {
+    if (y < 8) return 0xFFE03020u + static_cast<std::uint32_t>(x / 4) * 0x000100u;
+    return y == 8 || y == 27 || x < 2 || x > 397 ? 0xFFF0F0F0u : 0;
+  });
+  g.binaries["Image/names.eri"] = eriFile(120, 16, true, [](int x, int y) -> std::uint32_t {
+    return (x / 6 + y / 4) % 2 != 0 && y > 2 && y < 13 ? 0xFFF0E0A0u : 0;
+  });
   std::string define = "#setimagemax:254;\n", load;
   for (int i = 0; i < 254; ++i) {
     const auto it = images.find(i);
@@ -210,7 +242,8 @@ GameFiles makeGameFiles(const StageConfig& config) {
   t["DataA/ImageLoad.txt"] = load;
   t["Sound/DefineSound.txt"] = "#setsoundmax:0;\n";
   t["DataA/SoundLoad.txt"] = "";
-  t["DataE/sbwpassign.txt"] = "#rewritestartscene:1101;\n";
+  const int startScene = config.kind == SceneKind::Boss ? 1201 : config.kind == SceneKind::Fall ? 1 : 1101;
+  t["DataE/sbwpassign.txt"] = "#rewritestartscene:" + std::to_string(startScene) + ";\n";
 
   // The stage: its files, the map of walls in columns 0, 1, 8 and 9 and decoration between (chips
   // drawn with sprite 2 on the channel of their type), the player's start at the bottom.
@@ -223,6 +256,21 @@ GameFiles makeGameFiles(const StageConfig& config) {
     setting += "#setobjm_" + lower + ":Object\\Obj_" + c + ".txt;\n";
   }
   t["DataA/01_StageSetting.txt"] = setting;
+  // The boss stage: the same stage with three bosses (the bench moves them in front of the player
+  // when it takes control) and a time limit that does not run out while it is measured.
+  std::string bosses;
+  for (int k = 0; k < kBosses; ++k)
+    bosses += "#addboss:2,45," + std::to_string(170 + 120 * k) + "," + std::to_string(kStartY - 300) + ";\n";
+  t["DataB/01_StageSetting.txt"] = setting + bosses + "#settimelimit:1000000;\n";
+  // The fall test: no map; two bosses above the spawn point, falling along with the player.
+  std::string fall = "#setimageload:DataA\\ImageLoad.txt;\n#setsoundload:DataA\\SoundLoad.txt;\n#setbgimageid:16;\n"
+                     "#addboss:3,45,250,80;\n#addboss:3,45,350,80;\n#settimelimit:1000000;\n#setnextscene:9000;\n";
+  for (const char* c : {"SC", "SB", "EC", "EB", "MO", "IT", "EF", "EA"}) {
+    std::string lower = c;
+    for (char& ch : lower) ch = static_cast<char>(ch - 'A' + 'a');
+    fall += "#setobjm_" + lower + ":Object\\Obj_" + c + ".txt;\n";
+  }
+  t["DataB/FallTest.txt"] = fall;
   std::vector<std::int32_t> cells;
   for (std::int32_t line = 0; line < kMapLines; ++line)
     for (std::int32_t column = 0; column < 10; ++column)
@@ -250,9 +298,32 @@ GameFiles makeGameFiles(const StageConfig& config) {
 
   // Motions: 0 enemy, 1 bullet, 2 player, 3 player shot, 4 item.
   t["Motion/DefineMotion.txt"] =
-      "#setmotionmax:5;\n"
+      "#setmotionmax:8;\n"
       "#setmotion:Motion\\enemy.txt;\n#setmotion:Motion\\bullet.txt;\n#setmotion:Motion\\player.txt;\n"
-      "#setmotion:Motion\\shot.txt;\n#setmotion:Motion\\item.txt;\n";
+      "#setmotion:Motion\\shot.txt;\n#setmotion:Motion\\item.txt;\n#setmotion:Motion\\boss.txt;\n"
+      "#setmotion:Motion\\fallboss.txt;\n#setmotion:Motion\\faller.txt;\n";
+  // A boss: every 8 ticks faces the player and fires a needle and two round bullets, with a muzzle
+  // flash; its hit block counts the hits in R9. The falling boss does the same while it keeps
+  // falling with the player (8000/256 pixels a tick, which the fall test's shift cancels).
+  const std::string bossBody =
+      "#addregister:0,1;\n"
+      "#jumpcheckregup:0,8,1;\n"
+      "#stop:;\n"
+      "#jumptoflag:0;\n"
+      "#flag:1;\n"
+      "#setregister:0,0;\n"
+      "#aimchara:;\n"
+      "#generateeb:16,0,2,384,0;\n"
+      "#generateeb:16,-20,1,384,-20;\n"
+      "#generateeb:16,20,1,384,20;\n"
+      "#generateef:16,0,1,0,0;\n"
+      "#stop:;\n"
+      "#jumptoflag:0;\n"
+      "#flaghit:;\n"
+      "#addregister:9,1;\n"
+      "#stop:;\n";
+  t["Motion/boss.txt"] = "#setcellmaxauto:;\n#flag:0;\n" + bossBody;
+  t["Motion/fallboss.txt"] = "#setcellmaxauto:;\n#flag:0;\n#setvelocityy:8000;\n" + bossBody;
   // Drifts an eighth of a pixel a tick, turning back every 120 ticks; every 91 ticks faces the player
   // and fires a needle at it and a round bullet on each side, with a muzzle flash. Its hit block
   // counts the hits it has taken in R9.
@@ -315,6 +386,13 @@ GameFiles makeGameFiles(const StageConfig& config) {
       "#createsb:8,48,0,2560,12;\n"
       "#stop:;\n"
       "#jumptoflag:0;\n";
+  // The falling player: sweeps and fires as the player does, keeping the fall speed it was given.
+  {
+    std::string faller = t["Motion/player.txt"];
+    const std::string still = "#setvelocityy:0;\n";
+    faller.erase(faller.find(still), still.size());
+    t["Motion/faller.txt"] = faller;
+  }
   // Flies straight; leaves a spark where it ends.
   t["Motion/shot.txt"] =
       "#setcellmaxauto:;\n"
@@ -342,7 +420,12 @@ GameFiles makeGameFiles(const StageConfig& config) {
   // Object files. Hit classes: SC 0, SB 1, EB 2, EC 3, MO 4, IT 5. Reaction bits: 1 defeat,
   // 2 solid, 4 damage, 16 the other's hit block.
   t["Object/Obj_SC.txt"] =
-      "#setobjectmax:4;\n#setpatternmax:1;\n"
+      "#setobjectmax:4;\n#setpatternmax:3;\n"
+      // Character 2, the fall test's: the falling player.
+      "#setbase:2,7,3,40,0,0,0,0,0,0,0,0,4;\n"
+      "#setparam:2,0,5000,5000,10,100,0,0,0,0,0,0,0,0,0;\n"
+      "#settype:2,0,0,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0;\n"
+      "#setshape:2,1,0,1,60,-8,8,-12,12;\n"
       "#setbase:0,2,3,40,0,0,0,0,0,0,0,0,4;\n"
       "#setparam:0,0,5000,5000,10,100,0,0,0,0,0,0,0,0,0;\n"
       "#settype:0,0,0,0,1,0,0,0,0,0,0,0,0,0,0,0,0,0;\n"  // absorbs enemy bullets
@@ -354,7 +437,16 @@ GameFiles makeGameFiles(const StageConfig& config) {
       "#settype:0,1,0,0,0,20,0,0,0,0,0,0,0,0,0,0,0,0;\n"  // damages enemies, runs their hit block
       "#setshape:0,1,0,1,0,-3,3,-10,10;\n";
   t["Object/Obj_EC.txt"] =
-      "#setobjectmax:" + count(config.enemyPool) + ";\n#setpatternmax:2;\n"
+      "#setobjectmax:" + count(config.enemyPool) + ";\n#setpatternmax:4;\n"
+      // The bosses: 2 of the boss stage, 3 of the fall test; life enough for the whole bench.
+      "#setbase:2,5,0,21,0,0,0,0,0,0,0,0,3;\n"
+      "#setparam:2,0,2000000000,2000000000,10,0,0,0,0,0,0,0,0,0,0;\n"
+      "#settype:2,3,4,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0;\n"
+      "#setshape:2,8,0,1,0,-14,14,-14,14;\n"
+      "#setbase:3,6,0,21,0,0,0,0,0,0,0,0,3;\n"
+      "#setparam:3,0,2000000000,2000000000,10,0,0,0,0,0,0,0,0,0,0;\n"
+      "#settype:3,3,4,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0;\n"
+      "#setshape:3,8,0,1,0,-14,14,-14,14;\n"
       "#setbase:1,0,0,20,0,0,0,0,0,0,0,0,2;\n"
       "#setparam:1,0,2000000000,2000000000,10,0,0,0,0,0,0,0,0,0,0;\n"
       "#settype:1,3,4,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0;\n"  // hurts the player, absorbs shots
@@ -385,31 +477,57 @@ GameFiles makeGameFiles(const StageConfig& config) {
       "#setshape:10,1,0,1,0,-6,6,-6,6;\n"
       "#setetc:10,0,-1,-1,-1,0,1;\n";
   t["Object/Obj_EF.txt"] =
-      "#setobjectmax:" + count(config.effectPool) + ";\n#setpatternmax:3;\n"
+      "#setobjectmax:" + count(config.effectPool) + ";\n#setpatternmax:248;\n"
       "#setbase:1,-1,5,50,0,0,0,0,0,0,0,0,3;\n#setparam:1,12,1,1,0,0,0,0,0,0,0,0,0,0,0;\n#setshape:1,1,0,0;\n"
-      "#setbase:2,-1,5,51,0,0,0,0,0,0,0,0,3;\n#setparam:2,8,1,1,0,0,0,0,0,0,0,0,0,0,0;\n#setshape:2,1,0,0;\n";
+      "#setbase:2,-1,5,51,0,0,0,0,0,0,0,0,3;\n#setparam:2,8,1,1,0,0,0,0,0,0,0,0,0,0,0;\n#setshape:2,1,0,0;\n"
+      // The fall test's streams.
+      "#setbase:244,-1,5,52,0,0,0,0,0,0,0,0,3;\n#setparam:244,60,1,1;\n#setshape:244,1,0,0;\n"
+      "#setbase:245,-1,6,52,0,0,0,0,0,0,0,0,3;\n#setparam:245,60,1,1;\n#setshape:245,1,0,0;\n"
+      "#setbase:247,-1,1,52,0,0,0,0,0,0,0,0,3;\n#setparam:247,60,1,1;\n#setshape:247,1,0,0;\n";
   t["Object/Obj_EA.txt"] = "#setobjectmax:32;\n#setpatternmax:1;\n";
   return g;
 }
 
 // ---- The stage ----
 
-// The stage scene of the bench, counting the draw requests each frame queues.
-class CountingStage : public StageScene {
+// The scenes of the bench, counting the draw requests each frame queues.
+struct RequestCount {
+  std::size_t requests = 0;
+};
+
+class CountingStage : public StageScene, public RequestCount {
  public:
   using StageScene::StageScene;
   void drawDisplay() override {
     StageScene::drawDisplay();
     requests = world.drawQueue.size();  // the display is the last to queue before the flush
   }
-  std::size_t requests = 0;
+};
+
+class CountingBoss : public BossStageScene, public RequestCount {
+ public:
+  using BossStageScene::BossStageScene;
+  void drawBosses() override {
+    BossStageScene::drawBosses();
+    requests = world.drawQueue.size();  // the bosses are the last to queue before the flush
+  }
+};
+
+class CountingFall : public FallTestScene, public RequestCount {
+ public:
+  using FallTestScene::FallTestScene;
+  void drawBosses() override {
+    FallTestScene::drawBosses();
+    requests = world.drawQueue.size();
+  }
 };
 
 class BusyStage {
  public:
   explicit BusyStage(const StageConfig& config) {
     dir_ = fs::temp_directory_path() /
-           ("pendulum-bench-object-" + std::to_string(::getpid()) + "-" + std::to_string(config.enemies));
+           ("pendulum-bench-object-" + std::to_string(::getpid()) + "-" + std::to_string(config.enemies) + "-" +
+            std::to_string(static_cast<int>(config.kind)));
     const GameFiles files = makeGameFiles(config);
     for (const auto& [path, text] : files.texts) write(path, std::vector<std::uint8_t>(text.begin(), text.end()));
     for (const auto& [path, bytes] : files.binaries) write(path, bytes);
@@ -423,6 +541,12 @@ class BusyStage {
     SceneManager& scenes = app_->scenes();
     scenes.catalogue().registerFactory(SceneClass::Stage, [](const CatalogueEntry& e, GameContext& game) {
       return std::make_unique<CountingStage>(game, e.files.at(0));
+    });
+    scenes.catalogue().registerFactory(SceneClass::BossStage, [](const CatalogueEntry& e, GameContext& game) {
+      return std::make_unique<CountingBoss>(game, e.files.at(0));
+    });
+    scenes.catalogue().registerFactory(SceneClass::FallTest, [](const CatalogueEntry& e, GameContext& game) {
+      return std::make_unique<CountingFall>(game, e.files.at(0));
     });
     scenes.pushNext(app_->startScene());
     scenes.createNext();
@@ -439,6 +563,13 @@ class BusyStage {
     for (std::int32_t k = 0; k < config.items; ++k)
       manager(IT).CreateObject(10, 170 + config.itemSpacingX * (k % config.itemColumns),
                                cy + 60 + 12 * (k / config.itemColumns), 0, 0);
+    // The boss stage's bosses in front of the player, above the enemies.
+    if (auto* boss = dynamic_cast<BossStageScene*>(stage()); boss != nullptr && config.kind == SceneKind::Boss)
+      for (std::int32_t k = 0; k < boss->boss.count; ++k)
+        if (CGameObject* o = manager(EC).object(boss->boss.records[static_cast<std::size_t>(k)].index)) {
+          o->previousX = o->currentX = (170 + 120 * k) * 256;
+          o->previousY = o->currentY = (cy - 330) * 256;
+        }
   }
 
   ~BusyStage() {
@@ -449,8 +580,8 @@ class BusyStage {
     fs::remove_all(dir_, ec);
   }
 
-  // The running stage, or null.
-  CountingStage* stage() { return app_ ? dynamic_cast<CountingStage*>(app_->scenes().current()) : nullptr; }
+  // The running stage (of any kind), or null.
+  StageScene* stage() { return app_ ? dynamic_cast<StageScene*>(app_->scenes().current()) : nullptr; }
 
   // One update of the scenes, as the game thread runs it.
   void update() {
@@ -462,7 +593,8 @@ class BusyStage {
   std::size_t draw() {
     app_->backBuffer().clear();
     app_->scenes().draw();
-    return stage() != nullptr ? stage()->requests : 0;
+    auto* counted = dynamic_cast<RequestCount*>(stage());
+    return counted != nullptr ? counted->requests : 0;
   }
 
   CObjectManager& manager(ObjectCategory c) { return stage()->world.objectManager(c); }
@@ -475,6 +607,11 @@ class BusyStage {
   std::int32_t nearby(ObjectCategory c) {
     std::int32_t n = 0;
     for (const CGameObject& o : manager(c)) n += o.inUse && o.alive && o.nearby;
+    return n;
+  }
+  std::int32_t liveType(ObjectCategory c, std::int32_t type) {
+    std::int32_t n = 0;
+    for (const CGameObject& o : manager(c)) n += o.inUse && o.alive && o.typeNumber() == type;
     return n;
   }
   // Hits the enemies have taken (their hit blocks count them in R9).
@@ -585,6 +722,43 @@ BusyStage* crowdedStage(std::string& error) {
       error);
 }
 
+// The boss stage: the busy stage's world with three bosses in front of the player.
+BusyStage* bossStage(std::string& error) {
+  return builtStage(
+      g_slot, kBossStage,
+      [](BusyStage& stage) -> std::string {
+        auto* boss = dynamic_cast<BossStageScene*>(stage.stage());
+        if (boss == nullptr || boss->cleared || boss->gameOver || boss->boss.count != kBosses ||
+            stage.liveType(EC, 2) != kBosses || stage.live(EC) != 300 + kBosses || stage.nearby(EC) < 300 + kBosses ||
+            stage.live(MO) != 1500 || stage.live(SC) != 1 || stage.live(IT) != 50 || stage.live(EB) < 950 ||
+            stage.live(SB) < 30)
+          return "not the intended boss stage after 600 ticks: " + census(stage);
+        return "";
+      },
+      error);
+}
+
+std::int32_t streamObjects(BusyStage& stage) {
+  return stage.liveType(EF, 244) + stage.liveType(EF, 245) + stage.liveType(EF, 247);
+}
+
+// The fall test at the fastest speed class, its streams at their fullest.
+BusyStage* fallStage(std::string& error) {
+  return builtStage(
+      g_slot, kFallTest,
+      [](BusyStage& stage) -> std::string {
+        auto* fall = dynamic_cast<FallTestScene*>(stage.stage());
+        if (fall == nullptr || fall->cleared || fall->gameOver || FallTestScene::speedClass(fall->lastShift) != 4 ||
+            stage.live(SC) != 1 || stage.liveType(EC, 3) != 1 || streamObjects(stage) < 90 || stage.live(SB) < 30 ||
+            stage.live(EB) < 3)
+          return "not the intended fall test after 600 ticks: " + std::to_string(streamObjects(stage)) +
+                 " stream objects, shift " + std::to_string(fall != nullptr ? fall->lastShift : 0) + ", " +
+                 census(stage);
+        return "";
+      },
+      error);
+}
+
 // Times update and draw of each tick separately; the counters are per tick.
 void measureTicks(benchmark::State& state, BusyStage& stage) {
   double updateCpu = 0, drawCpu = 0, updateWall = 0, drawWall = 0;
@@ -636,9 +810,34 @@ void BM_CrowdedStageTick(benchmark::State& state) {
 }
 BENCHMARK(BM_CrowdedStageTick)->Unit(benchmark::kMicrosecond);
 
+void BM_BossStageTick(benchmark::State& state) {
+  std::string error;
+  BusyStage* stage = bossStage(error);
+  if (stage == nullptr) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  measureTicks(state, *stage);
+  state.counters["live"] = liveObjects(*stage);
+}
+BENCHMARK(BM_BossStageTick)->Unit(benchmark::kMicrosecond);
+
+void BM_FallTestTick(benchmark::State& state) {
+  std::string error;
+  BusyStage* stage = fallStage(error);
+  if (stage == nullptr) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  measureTicks(state, *stage);
+  state.counters["live"] = liveObjects(*stage);
+  state.counters["streams"] = streamObjects(*stage);
+}
+BENCHMARK(BM_FallTestTick)->Unit(benchmark::kMicrosecond);
+
 struct Times {
   double update = 0, draw = 0, updateWall = 0, drawWall = 0;
-  double eb = 0, sb = 0, ef = 0, draws = 0, hits = 0, live = 0;
+  double eb = 0, sb = 0, ef = 0, draws = 0, hits = 0, live = 0, streams = 0;
 };
 
 // Keeps, for each benchmark, the times of the repetition whose update was fastest: the least
@@ -654,7 +853,7 @@ class TickReporter : public benchmark::ConsoleReporter {
         return it == r.counters.end() ? 0.0 : it->second.value;
       };
       const Times t{c("update_us"), c("draw_us"),     c("update_wall_us"), c("draw_wall_us"), c("EB"), c("SB"),
-                    c("EF"),        c("draws/tick"), c("hits/tick"),      c("live")};
+                    c("EF"),        c("draws/tick"), c("hits/tick"),      c("live"),         c("streams")};
       auto [it, fresh] = best.try_emplace(r.run_name.function_name, t);
       if (!fresh && t.update < it->second.update) it->second = t;
     }
@@ -694,7 +893,9 @@ int main(int argc, char** argv) {
   std::printf("\nload average before / after: %s / %s\n", loadBefore.c_str(), loadAverage().c_str());
   const Times* busy = reporter.find("BM_BusyStageTick");
   const Times* crowded = reporter.find("BM_CrowdedStageTick");
-  if (!busy && !crowded) {
+  const Times* boss = reporter.find("BM_BossStageTick");
+  const Times* fall = reporter.find("BM_FallTestTick");
+  if (!busy && !crowded && !boss && !fall) {
     std::printf("no measurement\n");
     return 1;
   }
@@ -730,6 +931,35 @@ int main(int argc, char** argv) {
                 "%s 4 x\n",
                 tick, 100.0 * tick / kTickUs, kTickUs / tick, kTickUs / tick >= 4.0 ? "at least" : "NOT yet");
     std::printf("(the repetition with the fastest update)\n");
+  }
+  // The boss stage and the fall test: the whole tick against 20 x real time.
+  auto wholeTick = [](const char* what, const Times& t) {
+    const double tick = t.update + t.draw;
+    std::printf("%s\n", what);
+    std::printf("  update with contact pass: %7.1f us processor time (wall %7.1f us) = %5.2f%% of the 16 ms tick\n",
+                t.update, t.updateWall, 100.0 * t.update / kTickUs);
+    std::printf("  draw and flush:           %7.1f us processor time (wall %7.1f us) = %5.2f%% of the 16 ms tick\n",
+                t.draw, t.drawWall, 100.0 * t.draw / kTickUs);
+    std::printf("  whole tick:               %7.1f us processor time = %5.2f%% of the 16 ms tick, %5.1f x real time: "
+                "%s 20 x\n",
+                tick, 100.0 * tick / kTickUs, kTickUs / tick, kTickUs / tick >= 20.0 ? "at least" : "NOT yet");
+    std::printf("(the repetition with the fastest update)\n");
+  };
+  if (boss) {
+    char what[256];
+    std::snprintf(what, sizeof what,
+                  "boss stage tick: %.0f live objects (1500 MO, %d EC with %d bosses, %.0f EB, %.0f SB, 1 SC, 50 IT, "
+                  "%.0f EF); %.0f draw requests, %.1f shot hits a tick",
+                  boss->live, 300 + kBosses, kBosses, boss->eb, boss->sb, boss->ef, boss->draws, boss->hits);
+    wholeTick(what, *boss);
+  }
+  if (fall) {
+    char what[256];
+    std::snprintf(what, sizeof what,
+                  "fall test tick: %.0f live objects (%.0f stream effects of %.0f EF, %.0f EB, %.0f SB, 1 SC, 1 boss); "
+                  "%.0f draw requests",
+                  fall->live, fall->streams, fall->ef, fall->eb, fall->sb, fall->draws);
+    wholeTick(what, *fall);
   }
   return under ? 0 : 1;
 }

@@ -8,6 +8,8 @@
 #include "menu/pause_scene.h"
 #include "menu/title_scene.h"
 #include "scene/loading_scene.h"
+#include "stage/boss_stage_scene.h"
+#include "stage/fall_test_scene.h"
 #include "stage/stage_scene.h"
 
 namespace pendulum {
@@ -29,6 +31,15 @@ void registerSceneClasses(SceneCatalogue& catalogue) {
   catalogue.registerFactory(SceneClass::Stage, [](const CatalogueEntry& e, GameContext& game) -> std::unique_ptr<Scene> {
     if (e.files.empty()) return nullptr;
     return std::make_unique<StageScene>(game, e.files[0]);
+  });
+  // Boss stages and the fall test name their DataB setting file.
+  catalogue.registerFactory(SceneClass::BossStage, [](const CatalogueEntry& e, GameContext& game) -> std::unique_ptr<Scene> {
+    if (e.files.empty()) return nullptr;
+    return std::make_unique<BossStageScene>(game, e.files[0]);
+  });
+  catalogue.registerFactory(SceneClass::FallTest, [](const CatalogueEntry& e, GameContext& game) -> std::unique_ptr<Scene> {
+    if (e.files.empty()) return nullptr;
+    return std::make_unique<FallTestScene>(game, e.files[0]);
   });
   catalogue.registerFactory(SceneClass::Lecture,
                             [](const CatalogueEntry&, GameContext& game) { return std::make_unique<LectureScene>(game); });

@@ -29,6 +29,10 @@ constexpr std::uint32_t kBackgroundKey = 0;
 constexpr std::uint32_t kPanelKey = 255;
 constexpr std::uint32_t kKey = 256;
 constexpr std::uint32_t kPipKey = 257;
+constexpr std::int32_t kBossImage = 44;  // bars and frames of the bosses
+constexpr std::uint32_t kBossFrameKey = 247;
+constexpr std::uint32_t kBossBarKey = 248;  // also the time left
+constexpr std::uint32_t kBossNameKey = 249;
 constexpr std::int32_t kHalf = 50;  // transparency of the maxima beside the current values
 constexpr std::int32_t kCharacters = 3;
 constexpr std::int32_t kPipGroups = 3;
@@ -57,18 +61,18 @@ struct DigitPlaces {
 template <std::size_t N>
 std::int32_t drawNumber(DrawQueue& queue, std::int32_t image, const std::array<SourceRect, N>& digits,
                         std::uint32_t value, DigitPlaces places, std::int32_t y, Zero zero,
-                        std::int32_t transparency = 0) {
+                        std::int32_t transparency = 0, std::uint32_t key = kKey) {
   int i = 0;
-  if (value == 0 && zero == Zero::kShown) add(queue, image, kKey, places.at(i++), y, digits[0], transparency);
-  for (; value != 0; value /= 10) add(queue, image, kKey, places.at(i++), y, digits[value % 10], transparency);
+  if (value == 0 && zero == Zero::kShown) add(queue, image, key, places.at(i++), y, digits[0], transparency);
+  for (; value != 0; value /= 10) add(queue, image, key, places.at(i++), y, digits[value % 10], transparency);
   return places.at(i);
 }
 
 template <std::size_t N>
 std::int32_t drawNumber(DrawQueue& queue, std::int32_t image, const std::array<SourceRect, N>& digits,
                         std::uint32_t value, std::int32_t x, std::int32_t step, std::int32_t y, Zero zero,
-                        std::int32_t transparency = 0) {
-  return drawNumber(queue, image, digits, value, DigitPlaces{x, step, step}, y, zero, transparency);
+                        std::int32_t transparency = 0, std::uint32_t key = kKey) {
+  return drawNumber(queue, image, digits, value, DigitPlaces{x, step, step}, y, zero, transparency, key);
 }
 
 // A signed value as the display shows it: negative as 0.
@@ -199,7 +203,7 @@ void drawStageDisplay(DrawQueue& queue, DisplayRects& rects, const DisplayState&
   const std::size_t s = slot(0);
   add(queue, panel, kKey, 494, 246, rects.plates[s]);
   drawPips(queue, panel, rects.subPips[s], ps.slotStock[s], 512, 12, 250);
-  add(queue, kSmallDigitImage, kPipKey, 579, 247, small[singleDigit(ps.slotLevel[s])]);
+  if (state.slotLevels) add(queue, kSmallDigitImage, kPipKey, 579, 247, small[singleDigit(ps.slotLevel[s])]);
 
   // The other three slots, in the order after the selected one.
   constexpr std::array<std::int32_t, 3> kBases = {499, 541, 583};
@@ -208,7 +212,7 @@ void drawStageDisplay(DrawQueue& queue, DisplayRects& rects, const DisplayState&
     const std::int32_t base = kBases[static_cast<std::size_t>(k - 1)];
     add(queue, panel, kKey, base, 266, rects.smallPlates[o]);
     drawPips(queue, panel, rects.smallPips[o], ps.slotStock[o], base + 14, 3, 268);
-    add(queue, kTinyDigitImage, kPipKey, base + 24, 266, tiny[singleDigit(ps.slotLevel[o])]);
+    if (state.slotLevels) add(queue, kTinyDigitImage, kPipKey, base + 24, 266, tiny[singleDigit(ps.slotLevel[o])]);
   }
 
   // Gauge, against a fixed full value.
@@ -238,6 +242,20 @@ void drawStageBackground(DrawQueue& queue, DisplayRects& rects, std::int32_t ima
   rects.background = {0, top, 480, add32(480, top)};
   if (hidden) return;
   add(queue, image, kBackgroundKey, 0, 0, rects.background);
+}
+
+void drawBossBar(DrawQueue& queue, BossBarRects& rects, const BossBarState& boss, std::int32_t a) {
+  // Name, whole picture, pivot (0, 4).
+  queue.add(boss.nameImage, kBossNameKey, 40, a - 12, 0, 4, nullptr, 0, 0xFFFFFF, 0.0, 0.0, 0.0, 1.0, 1.0);
+  rects.frame[3] = boss.last ? 28 : 16;
+  queue.add(kBossImage, kBossFrameKey, 240, a, 200, 4, rects.frame.data(), 0, 0xFFFFFF, 0.0, 0.0, 0.0, 1.0, 1.0);
+  if (boss.maxLife == 0) return;
+  rects.bar[2] = sub32(div32(mul32(boss.life, 400), boss.maxLife), 1);
+  queue.add(kBossImage, kBossBarKey, 240, a - 2, 200, 4, rects.bar.data(), 0, 0xFFFFFF, 0.0, 0.0, 0.0, 1.0, 1.0);
+}
+
+void drawTimeLeft(DrawQueue& queue, const DisplayRects& rects, std::int32_t time, std::int32_t y) {
+  drawNumber(queue, kTallyBonusImage, rects.smallDigits, shown(time), 155, 13, y, Zero::kShown, 0, kBossBarKey);
 }
 
 void drawTally(DrawQueue& queue, const DisplayRects& rects, std::int32_t score, std::uint32_t timeBonus,

@@ -48,6 +48,7 @@ struct DisplayState {
   std::int32_t remaining = 0;           // remaining distance D of the player
   std::int32_t total = 0;               // total distance T of the course
   std::int32_t playTicks = 0;           // tick - play-timer start - sequence counter, not yet limited
+  bool slotLevels = true;               // the level digits of the sub-weapon slots (not in the fall test)
 };
 
 // The side panel and every number, gauge and pip on it, queued into `queue`; `rects` has its
@@ -55,6 +56,28 @@ struct DisplayState {
 void drawStageDisplay(DrawQueue& queue, DisplayRects& rects, const DisplayState& state);
 // The background window of the scroll at `offset` (minus the window's top), unless `hidden`.
 void drawStageBackground(DrawQueue& queue, DisplayRects& rects, std::int32_t image, std::int32_t offset, bool hidden);
+// The pieces of image 44 that show one boss: its life bar and the frame around it.
+struct BossBarRects {
+  SourceRect bar{0, 0, 400, 8};      // right edge set before each draw
+  SourceRect frame{0, 8, 400, 28};   // bottom set before each draw
+};
+
+// What one boss's row shows: its name picture, its life (current, at least 0) and maximum.
+struct BossBarState {
+  std::int32_t nameImage = -1;
+  std::int32_t life = 0;
+  std::int32_t maxLife = 0;
+  bool last = false;  // the last row: the frame is 28 rows tall, else 16
+};
+
+// One boss row at the height `a` (32 + 20 i for row i): the name at (40, a - 12), the frame of
+// image 44 at (240, a) and, when the maximum is not 0, the bar at (240, a - 2) with its right edge
+// at life x 400 / maximum - 1; `rects` has the frame bottom and the bar edge rewritten.
+void drawBossBar(DrawQueue& queue, BossBarRects& rects, const BossBarState& boss, std::int32_t a);
+// The time left in small digits of image 253, lowest digit at x = 155, 13 pixels apart, at `y`;
+// 0 (and a negative time) is drawn as one 0.
+void drawTimeLeft(DrawQueue& queue, const DisplayRects& rects, std::int32_t time, std::int32_t y);
+
 // The tally over the play field: the score and the three bonuses being counted up.
 void drawTally(DrawQueue& queue, const DisplayRects& rects, std::int32_t score, std::uint32_t timeBonus,
                std::uint32_t energyBonus, std::uint32_t distanceBonus);

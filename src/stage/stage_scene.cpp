@@ -67,9 +67,7 @@ int StageScene::initialize() {
   return 0;
 }
 
-int StageScene::readSettingFile(std::string_view path) {
-  readStageSetting(path, setting);
-
+void StageScene::loadObjectFiles() {
   for (ObjectCategory c : kLoadOrder) {
     const auto i = static_cast<std::size_t>(categoryIndex(c));
     CObjectManager& m = world.objectManager(c);
@@ -77,6 +75,12 @@ int StageScene::readSettingFile(std::string_view path) {
     world.objectFileNames[i] = setting.objectFiles[i];
     m.readObjectFile(setting.objectFiles[i]);
   }
+}
+
+int StageScene::readSettingFile(std::string_view path) {
+  readStageSetting(path, setting);
+
+  loadObjectFiles();
   game.sounds.loadListNow(setting.soundListFile);
   game.images.scheduleList(setting.imageListFile);
   game.scenes.openOverlay(kLoadingScene, this);
@@ -96,6 +100,11 @@ int StageScene::readSettingFile(std::string_view path) {
 int StageScene::loadMap(std::string_view path) { return pendulum::loadMap(path, map, world, setting.mapChipSprite); }
 
 void StageScene::spawnPlayer(std::int32_t x, std::int32_t y, std::int32_t character) {
+  spawnCharacter(x, y, character);
+  create(EF, 4, 300, 300);
+}
+
+void StageScene::spawnCharacter(std::int32_t x, std::int32_t y, std::int32_t character) {
   world.camera.moveTo(mul32(x, 256), mul32(y, 256));
   game.player.characterNumber = character;
   setting.character = character;
@@ -106,7 +115,6 @@ void StageScene::spawnPlayer(std::int32_t x, std::int32_t y, std::int32_t charac
   indicator = world.objectManager(EF).CreateObject(
       arith::trunc16(game.subWeapons.value(SubWeaponTable::kIndicatorType + character)), 0, 0, 0, 0);
   indicatorTimer = 0;
-  create(EF, 4, 300, 300);
 }
 
 int StageScene::allocateReplay(std::int32_t ticks) { return replay.allocate(ticks); }
@@ -130,13 +138,31 @@ void StageScene::returnToTitle() { game.scenes.returnToTitle(); }
 bool StageScene::playingBack() const { return setting.loadReplay && replay.allocated(); }
 bool StageScene::recording() const { return setting.saveReplay && replay.allocated(); }
 
-void StageScene::update() {
-  // 1. The first tick starts the music and shows the launch effect.
-  if (tick == 0) {
-    game.sounds.playMusic(setting.backgroundMusic);
-    game.sounds.setVolume(setting.backgroundMusic, musicVolume);
-    if (CGameObject* o = create(EF, 8, add32(setting.startX, 80), sub32(setting.startY, 300))) o->channel = 2;
+void StageScene::firstTickEvents() {
+  game.sounds.playMusic(setting.backgroundMusic);
+  game.sounds.setVolume(setting.backgroundMusic, musicVolume);
+  if (CGameObject* o = create(EF, 8, add32(setting.startX, 80), sub32(setting.startY, 300))) o->channel = 2;
+}
+
+std::uint32_t StageScene::specialModeBonus() { return static_cast<std::uint32_t>(mul32(100, remainingDistance())); }
+
+void StageScene::endTests() {
+  CGameObject* const p = playerObject();
+  if (cleared || gameOver || p == nullptr) return;
+  if (remainingDistance() < 1) {
+    cleared = true;
+    controlEnabled = false;
+    p->velocityY = -3500;
+  } else if (p->life <= 0 && game.player.charge <= 0) {
+    controlEnabled = false;
+    gameOver = true;
   }
+}
+
+void StageScene::update() {
+  beforeTick();
+  // 1. The first tick starts the music and shows the launch effect.
+  if (tick == 0) firstTickEvents();
 
   // 2. Objects move; after the tally has begun only the effects do.
   for (ObjectCategory c : kVisibilityOrder) world.objectManager(c).UpdateVisibility();
@@ -156,39 +182,31 @@ void StageScene::update() {
   // 8-9. The camera follows the player, who is held in place until the launch.
   CGameObject* const p = playerObject();
   if (cameraFollows && p != nullptr) world.camera.follow(p->previousX, p->previousY, cameraDivisor);
-  if (tick <= kLaunchTick && p != nullptr) {
+  if (holdsPlayer() && p != nullptr) {
     p->currentX = p->previousX;
     p->currentY = p->previousY;
   }
 
   // 10. Changing the special mode rewards the distance still to go.
-  if (specialBefore != game.player.specialMode)
-    bonus[kDistance] = static_cast<std::uint32_t>(mul32(100, remainingDistance()));
+  if (specialBefore != game.player.specialMode) bonus[kDistance] = specialModeBonus();
 
   // 11. Contacts.
   contactPass(world);
 
   // 12. The top of the course clears the stage; no life (and no charge) ends it.
-  if (!cleared && !gameOver && p != nullptr) {
-    if (remainingDistance() < 1) {
-      cleared = true;
-      controlEnabled = false;
-      p->velocityY = -3500;
-    } else if (p->life <= 0 && game.player.charge <= 0) {
-      controlEnabled = false;
-      gameOver = true;
-    }
-  }
+  endTests();
 
   // 13. Defeated objects go, dead ones free their slots.
   for (ObjectCategory c : kPostOrder) world.objectManager(c).KillDefeated();
   for (ObjectCategory c : kPostOrder) world.objectManager(c).Reap();
+  afterPostPass();
 
   // 14-16.
   openingEvents();
   if (cleared) clearSequence();
   else if (gameOver) gameOverSequence();
   ++tick;
+  afterTick();
 }
 
 void StageScene::openingEvents() {
@@ -246,23 +264,7 @@ void StageScene::clearSequence() {
   }
 
   // 2. Events.
-  switch (q) {
-    case 10: create(MO, 50, 300, 350); break;
-    case 20: create(MO, 50, 300, 300); break;
-    case 30: create(MO, 50, 300, 250); break;
-    case 45:
-      if (setting.eventAfter != -1 && game.scenes.openOverlay(setting.eventAfter, this) == 0) visible = true;
-      break;
-    case 50:
-      create(EF, 5, 300, 550);
-      game.sounds.playSound(7, 0);
-      break;
-    case 180:
-      create(EF, 7, 300, h);
-      tallyStart = 180;
-      break;
-    default: break;
-  }
+  clearEvents(q, h);
 
   // 3. Counting up, one bonus after the other.
   const std::int64_t countFrom[3] = {tallyStart + 20, tallyStart + 60, tallyStart + 100};
@@ -307,18 +309,13 @@ void StageScene::clearSequence() {
       if (paidOut[0] && paidOut[1] && paidOut[2]) {
         allPaid = true;
         allPaidAt = static_cast<std::int32_t>(q);
+        onAllPaid();
       }
     }
   }
 
   // 6. The next scene follows the payout.
-  if (paidOut[kDistance]) {
-    if (q == std::int64_t{allPaidAt} + 30) create(EF, 8, 380, h);
-    if (q == std::int64_t{allPaidAt} + 99) {
-      game.scenes.pushNext(setting.nextScene);
-      game.scenes.finish(this);
-    }
-  }
+  afterPayout(q, h);
 
   // 7. The skip presses and the tally on screen.
   if (q > tallyStart) {
@@ -332,6 +329,35 @@ void StageScene::clearSequence() {
   // 8-9.
   fadeMusic();
   ++sequence;
+}
+
+void StageScene::clearEvents(std::int64_t q, std::int32_t h) {
+  switch (q) {
+    case 10: create(MO, 50, 300, 350); break;
+    case 20: create(MO, 50, 300, 300); break;
+    case 30: create(MO, 50, 300, 250); break;
+    case 45:
+      if (setting.eventAfter != -1 && game.scenes.openOverlay(setting.eventAfter, this) == 0) visible = true;
+      break;
+    case 50:
+      create(EF, 5, 300, 550);
+      game.sounds.playSound(7, 0);
+      break;
+    case 180:
+      create(EF, 7, 300, h);
+      tallyStart = 180;
+      break;
+    default: break;
+  }
+}
+
+void StageScene::afterPayout(std::int64_t q, std::int32_t h) {
+  if (!paidOut[kDistance]) return;
+  if (q == std::int64_t{allPaidAt} + 30) create(EF, 8, 380, h);
+  if (q == std::int64_t{allPaidAt} + 99) {
+    game.scenes.pushNext(setting.nextScene);
+    game.scenes.finish(this);
+  }
 }
 
 void StageScene::gameOverSequence() {
@@ -355,7 +381,7 @@ void StageScene::gameOverSequence() {
   } else {
     if (sequence > 60 && sequence < 560 && pressed) sequence = 560;
     if (sequence == 565) {
-      if (playingBack()) {
+      if (titleInsteadOfContinue()) {
         returnToTitle();
       } else {
         if (game.scenes.openOverlay(kContinueScene, this) == 0) visible = true;
@@ -374,14 +400,19 @@ void StageScene::gameOverSequence() {
   ++sequence;
 }
 
-void StageScene::draw() {
-  if (tick == 0) return;
+std::int32_t StageScene::backgroundOffset() {
   std::uint32_t k = (map.lines + 10u) / 10u;
   if (k == 0) k = 1;  // a line count near 2^32 wraps; the scroll then stands still
   const auto camY = static_cast<std::int64_t>(pixel(world.camera.centerY));
-  drawBackground(static_cast<std::int32_t>(-(camY / static_cast<std::int64_t>(k))));
+  return static_cast<std::int32_t>(-(camY / static_cast<std::int64_t>(k)));
+}
+
+void StageScene::draw() {
+  if (tick == 0) return;
+  drawBackground(backgroundOffset());
   for (ObjectCategory c : kDrawOrder) world.objectManager(c).DrawAll();
   drawDisplay();
+  drawAfterDisplay();
   world.drawQueue.flush();
   game.sounds.resetStarted();
 }
@@ -391,7 +422,7 @@ void StageScene::drawBackground(std::int32_t offset) {
                       cleared && sequence >= kTallyMusicFadeEnd);
 }
 
-void StageScene::drawDisplay() {
+DisplayState StageScene::displayState() {
   DisplayState state;
   state.status = &game.player;
   state.table = &game.subWeapons;
@@ -399,8 +430,10 @@ void StageScene::drawDisplay() {
   state.remaining = remainingDistance();
   state.total = totalDistance(map.lines);
   state.playTicks = sub32(sub32(static_cast<std::int32_t>(tick), playTimerStart), static_cast<std::int32_t>(sequence));
-  drawStageDisplay(world.drawQueue, rects, state);
+  return state;
 }
+
+void StageScene::drawDisplay() { drawStageDisplay(world.drawQueue, rects, displayState()); }
 
 void StageScene::drawTallyNumbers() {
   drawTally(world.drawQueue, rects, game.player.score, shownBonus[kTime], shownBonus[kEnergy], shownBonus[kDistance]);

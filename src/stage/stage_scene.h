@@ -93,12 +93,48 @@ class StageScene : public Scene {
   InputWord liveInput;  // this tick's input as the devices gave it, before any play-back
 
  protected:
-  // Steps of the update.
-  void openingEvents();
+  // Steps of the update. The other stage kinds (boss stages, the fall test) replace some of them;
+  // the update calls them in the order of the stage loop.
+  // Step 1, the first tick: the music and the launch effect.
+  virtual void firstTickEvents();
+  // Step 9: whether the player is held in place this tick (the opening).
+  virtual bool holdsPlayer() const { return tick <= kLaunchTick; }
+  // Step 10: the distance bonus when the special mode changes (100 x the remaining distance).
+  virtual std::uint32_t specialModeBonus();
+  // Step 12: the clear and game-over tests.
+  virtual void endTests();
+  // Between the post-pass and the opening events (nothing for a stage).
+  virtual void afterPostPass() {}
+  // Step 14.
+  virtual void openingEvents();
+  // After the tick counter has been increased (nothing for a stage).
+  virtual void afterTick() {}
+  // Before anything else of the update (nothing for a stage).
+  virtual void beforeTick() {}
+  // The clear sequence's events at sequence tick q before the tally (step 2); `h` is the camera
+  // centre y in whole pixels.
+  virtual void clearEvents(std::int64_t q, std::int32_t h);
+  // Called in the tick in which the last bonus has been paid out (when S3 is set).
+  virtual void onAllPaid() {}
+  // The end of the clear sequence once the bonuses are paid (step 6).
+  virtual void afterPayout(std::int64_t q, std::int32_t h);
+  // Whether the game-over sequence returns to the title instead of opening the continue screen.
+  virtual bool titleInsteadOfContinue() const { return playingBack(); }
+  // The offset of the background window this frame (-(camY / k), Part 5.10).
+  virtual std::int32_t backgroundOffset();
+  // Queued after the side panel (nothing for a stage; the boss bars for a boss stage).
+  virtual void drawAfterDisplay() {}
+
   void clearSequence();
   void gameOverSequence();
   void fadeMusic();
   void returnToTitle();
+  // Loading step 1: hands each manager its category word and reads the object files.
+  void loadObjectFiles();
+  // The spawn without the fixed effect at (300, 300): camera, character, player, indicator.
+  void spawnCharacter(std::int32_t x, std::int32_t y, std::int32_t character);
+  // What the side panel shows this frame.
+  DisplayState displayState();
   // Creates an object of `type` in category `c` at whole pixels (angle 0, channel 0).
   CGameObject* create(ObjectCategory c, std::int32_t type, std::int32_t x, std::int32_t y);
 };

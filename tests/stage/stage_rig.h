@@ -27,6 +27,7 @@ struct StageGame {
   std::string extraSettings;  // more setting-file lines
   std::string playerType;  // type definitions of the SC file
   std::int32_t nextScene = 1102;
+  std::string settingPath = "DataA\\01_StageSetting.txt";  // DataE\Demonstration.txt for scene 9991
 
   // Writes the stage's files into `g`.
   void write(TempGameFolder& g) const {
@@ -34,7 +35,7 @@ struct StageGame {
                     std::to_string(startY) + ";\r\n#setnextscene:" + std::to_string(nextScene) + ";\r\n";
     for (const char* c : {"ec", "eb", "sc", "sb", "mo", "ef", "it", "ea"})
       s += std::string("#setobjm_") + c + ":Object\\" + c + ".txt;\r\n";
-    g.writeText("DataA\\01_StageSetting.txt", s + extraSettings);
+    g.writeText(settingPath, s + extraSettings);
     g.writeBytes("DataA\\map.map", mapBytes(mapLines));
     g.writeText("Object\\sc.txt", objectFile(4, 4, playerType));
     g.writeText("Object\\sb.txt", objectFile(16, 256));
@@ -47,17 +48,24 @@ struct StageGame {
   }
 };
 
+// Starts scene `number` and runs until its stage (of class T) has run its first update (tick 0),
+// once any loading screen above it has finished.
+template <class T = StageScene>
+T* startScene(EventRig& rig, std::int32_t number, std::string_view inputScript = "") {
+  rig.start(number, inputScript);
+  for (int i = 0; i < 20; ++i) {
+    rig.frame();
+    auto* stage = dynamic_cast<T*>(rig.scenes().current());
+    if (stage != nullptr && stage->tick == 1) return stage;
+  }
+  ADD_FAILURE() << "the stage " << number << " never ran";
+  return nullptr;
+}
+
 // Starts scene 1101 and runs until the stage has run its first update (tick 0) once the loading
 // screen above it has finished.
 inline StageScene* startStage(EventRig& rig, std::string_view inputScript = "") {
-  rig.start(1101, inputScript);
-  for (int i = 0; i < 20; ++i) {
-    rig.frame();
-    auto* stage = dynamic_cast<StageScene*>(rig.scenes().current());
-    if (stage != nullptr && stage->tick == 1) return stage;
-  }
-  ADD_FAILURE() << "the stage never ran";
-  return nullptr;
+  return startScene<StageScene>(rig, 1101, inputScript);
 }
 
 // Runs updates until the stage's tick reaches `tick` (or the stage is no longer current).
