@@ -566,13 +566,13 @@ std::vector<SoundDef> effects() {
     out.push_back(effect("warning", 0.45, 130, {part(i, "o5 l8 q6 a e a e")}));
   }
   {  // boss_appear: a low swelling FM drone with rising noise
-    Instrument d = swept(blip(Wave::Fm, 1.2, 0.6), -12, 0, 1.0);
+    Instrument d = swept(blip(Wave::Fm, 1.0, 0.6), -12, 0, 0.9);
     d.attack = 0.25;
     d.fmRatio = 1.41;
     d.fmIndex = 3;
     d.fmDecay = 0.8;
-    Instrument n = noise(300, FilterMode::Low, 1.2, 0.5);
-    n.attack = 0.6;
+    Instrument n = noise(300, FilterMode::Low, 0.9, 0.5);
+    n.attack = 0.4;
     n.filterEnv = 3;
     n.filterDecay = 0.6;
     out.push_back(effect("boss_appear", 0.6, 120, {part(d, "o2 e2"), part(n, "o7 c2")}));

@@ -50,17 +50,17 @@ TEST(SampleSound, MusicLoopsSeamlessly) {
     EXPECT_GE(seconds, 20.0);
     EXPECT_LE(seconds, 60.0);
 
-    // The same piece played straight: intro, then the loop three times. Pass 2 follows pass 1
-    // as pass 3 follows pass 2; the file's loop must equal pass 2, and its end must run into its
-    // rewind point the way pass 2 runs into pass 3.
-    const std::vector<std::int16_t> straight = quantise(renderStraight(def.piece, 3), file.gain);
+    // The same piece played straight: intro, then the loop twice. The file's end must run into
+    // its rewind point the way the first pass runs into the second, and its loop must equal the
+    // second pass, which already rings with the first pass's tails and echoes.
+    const std::vector<std::int16_t> straight = quantise(renderStraight(def.piece, 2), file.gain);
     const std::size_t period = frames - rewind;
-    ASSERT_EQ(straight.size() / ch, rewind + 3 * period);
+    ASSERT_EQ(straight.size() / ch, rewind + 2 * period);
     const auto played = [&](std::size_t f) {  // the file looped, frame f of the performance
       return f < frames ? f : rewind + (f - rewind) % period;
     };
     int worst = 0;
-    for (std::size_t f = rewind + period - 4096; f < rewind + 2 * period + 4096; ++f)
+    for (std::size_t f = rewind + period - 4096; f < rewind + 2 * period; ++f)
       for (std::size_t c = 0; c < ch; ++c)
         worst = std::max(worst, std::abs(file.pcm[played(f) * ch + c] - straight[f * ch + c]));
     EXPECT_LE(worst, 1) << "the looped file departs from the straight performance";
@@ -81,7 +81,9 @@ TEST(SampleSound, LevelsAndLengths) {
     if (def.music) continue;
     const double seconds = static_cast<double>(s.pcm.size()) / s.channels / kRate;
     EXPECT_LE(seconds, 1.5);
-    if (def.name == "count" || def.name == "message") EXPECT_LE(seconds, 0.06);
+    if (def.name == "count" || def.name == "message") {
+      EXPECT_LE(seconds, 0.06);
+    }
     EXPECT_LE(std::abs(s.pcm.front()), 200);
     EXPECT_LE(std::abs(s.pcm.back()), 16);
   }
