@@ -501,6 +501,7 @@ std::vector<SoundDef> effects() {
     i.decay = 0.1;
     i.sustain = 0.3;
     i.release = 0.05;
+    i.cutoff = 6000;
     out.push_back(effect("pickup", 0.4, 150, {part(i, "o6 l32 c e g o7 c")}, 0.3));
   }
   {  // powerup: two climbing runs with vibrato on the last note
@@ -511,12 +512,14 @@ std::vector<SoundDef> effects() {
     i.vibratoDepth = 0.3;
     i.vibratoDelay = 0.05;
     i.vibratoRate = 9;
+    i.cutoff = 6000;
     out.push_back(effect("powerup", 0.42, 150, {part(i, "o5 l32 c e g o6 c o5 d f+ a o6 d e g+ o7 c e8")}, 0.3));
   }
   {  // oneup: a bright little tune
     Instrument i = square(0.5, 0.4);
     i.decay = 0.15;
     i.sustain = 0.4;
+    i.cutoff = 6000;
     Instrument t = blip(Wave::Triangle, 0.25, 0.5);
     t.sustain = 0.5;
     out.push_back(effect("oneup", 0.45, 160, {part(i, "o6 l16 g o7 c e g e o7 c8"), part(t, "o5 l16 g o6 c e g e o6 c8")}, 0.3));
@@ -544,6 +547,7 @@ std::vector<SoundDef> effects() {
     Instrument i = blip(Wave::Square, 0.2, 0.4);
     i.pulseWidth = 0.25;
     i.sustain = 0.3;
+    i.cutoff = 6000;
     out.push_back(effect("menu_decide", 0.38, 150, {part(i, "o6 l32 e q8 b16")}, 0.3));
   }
   {  // menu_cancel: a falling two-note buzz
@@ -597,7 +601,9 @@ std::vector<SoundDef> effects() {
     out.push_back(effect("gameover", 0.45, 160, {part(i, "o5 l8 g f+ f q6 e4."), part(sub(), "o3 l8 c r r q6 c4.")}));
   }
   // count and message repeat quickly: a few tens of milliseconds each.
-  out.push_back(effect("count", 0.28, 120, {part(blip(Wave::Square, 0.025, 0.4), "o7 c64")}));
+  Instrument tick = blip(Wave::Square, 0.025, 0.4);
+  tick.cutoff = 6000;
+  out.push_back(effect("count", 0.28, 120, {part(tick, "o7 c64")}));
   out.push_back(effect("message", 0.2, 120, {part(blip(Wave::Triangle, 0.02, 0.4), "o6 e64")}));
   return out;
 }
