@@ -212,7 +212,7 @@ std::string rep(const std::string& s, int n) {
 }
 
 SoundDef music(std::string name, Piece p) {
-  return SoundDef{std::move(name), true, std::move(p), 0.72, 0.13};
+  return SoundDef{std::move(name), true, std::move(p), 0.72, 0.11};
 }
 
 // ---- Music ----
@@ -263,7 +263,7 @@ SoundDef stage1() {
   p.tracks = {
       part(lead(0.25), "r1 r1 |" + melody),
       part(lead(0.125, -0.35), "r1 r1 | r1 r1 r1 r1 r1 r1 r1 r1 " + chordPart({"A", "B", "G#m", "C#m", "A", "B", "E", "E"},
-                                                                              "r4 H8 r8 r4 58 r8", 5)),
+                                                                              "r4 H8 r8 r4 58 r8", 4)),
       part(bass(Wave::Square), "o2 l8 [e e o3 e o2 e]4 |" + chordPart(loop, "R8 R8 O8 R8 R8 O8 R8 O8", 2)),
       part(pad(2000), "r1 r1 |" + chordPad(loop, "4. 4. 4", 4)),
       part(arp(0.45), "r1 r1 |" + chordPart(loop, "R16 516 O16 516 R16 516 O16 516 H16 516 O16 516 H16 516 O16 516", 4)),
