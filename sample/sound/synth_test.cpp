@@ -67,7 +67,7 @@ TEST(SampleSound, MusicLoopsSeamlessly) {
   }
 }
 
-// Every sound stays below full scale; effects are short, start and end in silence (no click
+// Every sound stays below full scale at its intended level; effects are short, start and end in silence (no click
 // when they begin or stop), and the fast-repeating blips are only a few tens of milliseconds.
 TEST(SampleSound, LevelsAndLengths) {
   for (const SoundDef& def : catalogue()) {
@@ -75,9 +75,21 @@ TEST(SampleSound, LevelsAndLengths) {
     const Sound s = makeSound(def);
     ASSERT_FALSE(s.pcm.empty());
     int peak = 0;
-    for (std::int16_t v : s.pcm) peak = std::max(peak, std::abs(static_cast<int>(v)));
+    double sum = 0;
+    for (std::int16_t v : s.pcm) {
+      peak = std::max(peak, std::abs(static_cast<int>(v)));
+      sum += static_cast<double>(v) * v;
+    }
+    const double rms = std::sqrt(sum / static_cast<double>(s.pcm.size())) / 32767;
     EXPECT_LT(peak, 32000);
-    EXPECT_GT(peak, 32767 * def.peak * 0.5) << "silent or far too quiet";
+    EXPECT_LE(peak, 32767 * def.peak + 1);
+    if (def.rms) {
+      // Every piece of music is as loud as the others, unless its peak holds it back.
+      EXPECT_LE(rms, *def.rms * 1.01);
+      EXPECT_TRUE(rms >= *def.rms * 0.99 || peak >= 32767 * def.peak - 2) << "rms " << rms << ", peak " << peak;
+    } else {
+      EXPECT_GE(peak, 32767 * def.peak - 2);
+    }
     if (def.music) continue;
     const double seconds = static_cast<double>(s.pcm.size()) / s.channels / kRate;
     EXPECT_LE(seconds, 1.5);
