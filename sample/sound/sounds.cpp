@@ -1,5 +1,6 @@
 // The sample game's sounds: effects as short one-shot pieces, music as looping pieces. Every
 // piece here is original.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,26 @@ std::string rep(const std::string& s, int n) {
   return out;
 }
 
+// Accents a drum line counted in sixteenths: loud on the beats, softer between, softest on the
+// off-sixteenths.
+std::string accent(const std::string& line) {
+  std::string out;
+  int pos = 0;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    const std::size_t end = std::min(line.find(' ', i), line.size());
+    const std::string token = line.substr(i, end - i);
+    i = end + 1;
+    if (token.empty()) continue;
+    out += "v" + std::to_string(pos % 4 == 0 ? 13 : pos % 2 == 0 ? 10 : 8) + " " + token + " ";
+    const bool dotted = token.back() == '.';
+    const std::string len = token.substr(token.find_last_not_of("0123456789.") + 1);
+    const int sixteenths = len.rfind("16", 0) == 0 ? 1 : len.rfind("8", 0) == 0 ? 2 : len.rfind("4", 0) == 0 ? 4 : 0;
+    pos += dotted ? sixteenths * 3 / 2 : sixteenths;
+  }
+  return out;
+}
+
 SoundDef music(std::string name, Piece p) {
   return SoundDef{std::move(name), true, std::move(p), 0.72, 0.11};
 }
@@ -268,7 +289,7 @@ SoundDef stage1() {
       part(pad(2000), "r1 r1 |" + chordPad(loop, "4. 4. 4", 4)),
       part(arp(0.45), "r1 r1 |" + chordPart(loop, "R16 516 O16 516 R16 516 O16 516 H16 516 O16 516 H16 516 O16 516", 4)),
       drums("{kx}4 k4 k4 k8 k8 {kh}16 h16 h16 h16 {sh}16 h16 h16 {kh}16 s16 s16 s16 s16 m16 m16 t16 t16 |" +
-            rep("{kx}16 h16 h16 h16 {sh}16 h16 h16 {kh}16 h16 {kh}16 h16 h16 {sh}16 h16 o16 h16 " + beat + beat + fill, 4)),
+            accent(rep("{kx}16 h16 h16 h16 {sh}16 h16 h16 {kh}16 h16 {kh}16 h16 h16 {sh}16 h16 o16 h16 " + beat + beat + fill, 4))),
   };
   p.tracks[1].instrument.gain = 0.07;
   return music("bgm_stage1", p);
@@ -330,9 +351,9 @@ SoundDef boss() {
       part(pad(700), chordPad({"Em", "B"}, "1", 3) + "|" + chordPad(loop, "1", 3)),
       drums("t16 t16 t16 t16 t16 t16 t16 t16 m16 m16 m16 m16 m16 m16 m16 m16 "
             "s16 s16 s16 s16 s16 s16 s16 s16 s32 s32 s32 s32 s32 s32 s32 s32 s32 s32 s32 s32 s32 s32 s32 s32 |" +
-            rep("{kx}16 h16 k16 h16 s16 h16 k16 h16 k16 h16 k16 k16 s16 h16 h16 h16 " + beat + beat +
-                    "k16 h16 k16 h16 s16 h16 k16 h16 s16 s16 m16 m16 t16 t16 s16 s16",
-                4)),
+            accent(rep("{kx}16 h16 k16 h16 s16 h16 k16 h16 k16 h16 k16 k16 s16 h16 h16 h16 " + beat + beat +
+                           "k16 h16 k16 h16 s16 h16 k16 h16 s16 s16 m16 m16 t16 t16 s16 s16",
+                       4))),
   };
   return music("bgm_boss", p);
 }
@@ -406,9 +427,9 @@ SoundDef fall() {
       part(arp(0.4), "r1 |" + chordPart(loop, "O16 516 316 R16 O16 516 316 R16 O16 516 316 R16 O16 516 316 R16", 4)),
       part(pad(1600), chordPad({"E"}, "1", 4) + "|" + chordPad(loop, "2 2", 4)),
       drums("s8 s8 s16 s16 s16 s16 s16 s16 s16 s16 t8 m8 |" +
-            rep("{kx}16 h16 {sh}16 h16 {kh}16 {kh}16 {sh}16 h16 " + beat + rep(beat + beat, 2) +
-                    beat + "s16 s16 s16 s16 m16 m16 t16 t16",
-                4)),
+            accent(rep("{kx}16 h16 {sh}16 h16 {kh}16 {kh}16 {sh}16 h16 " + beat + rep(beat + beat, 2) +
+                           beat + "s16 s16 s16 s16 m16 m16 t16 t16",
+                       4))),
   };
   p.tracks[2].instrument.gain = 0.06;
   return music("bgm_fall", p);
