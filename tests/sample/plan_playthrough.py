@@ -8,7 +8,9 @@ its per-tick trace shows where the next phase (title, stage, event scene, contin
 ending) begins; the keys for that phase are added and the game runs again. The rules:
 - title: decide on the first entry; after the ending: move to the last entry and decide (the
   game ends);
-- stage: hold down and fire (the craft faces down and the recoil lifts it); in the fall, hold up;
+- stage: hold down and fire (the craft faces down and the recoil lifts it), and every 110 ticks
+  swing up for 26 ticks to shoot what is above; against the boss and in the fall, the other way
+  round;
 - the first visit of stage 2: no keys at all, until the chaser has worn the craft down and the
   continue screen opens;
 - event scenes: hold X, which completes and closes every message;
@@ -64,17 +66,32 @@ def run(lines, ticks):
         return phases
 
 
-lines = ["# Plays PENDULUM RISE from the title to the ending (made by tests/sample/plan_playthrough.py)."]
-held = set()
+header = "# Plays PENDULUM RISE from the title to the ending (made by tests/sample/plan_playthrough.py)."
+events = []  # (tick, order, text); order keeps the lines of one tick in the order written
+KEYS = ["DOWN", "UP", "X", "Z"]
+
+
+def add(t, text):
+    events.append((t, len(events), text))
+
+
+def script():
+    return [header] + [text for _, _, text in sorted(events)]
 
 
 def hold(t, keys):
-    for k in sorted(held - set(keys)):
-        lines.append("%d up %s" % (t, k))
-    for k in sorted(set(keys) - held):
-        lines.append("%d down %s" % (t, k))
-    held.clear()
-    held.update(keys)
+    """From tick t exactly `keys` are down: every other key is let go (harmless when it is up)."""
+    for k in KEYS:
+        add(t, "%d %s %s" % (t, "down" if k in keys else "up", k))
+
+
+def swing(t0, t1, facing):
+    """The pendulum: from t0, every 110 ticks turn the other way for 26 ticks and fire there."""
+    other = "UP" if facing == "DOWN" else "DOWN"
+    for t in range(t0, t1, 110):
+        add(t, "%d up %s" % (t, facing))
+        add(t, "%d press %s 26" % (t, other))
+        add(t + 26, "%d down %s" % (t + 26, facing))
 
 
 t = 0
@@ -83,7 +100,7 @@ stage_visits = {}
 titles = 0
 while True:
     print("run from tick %d" % t, file=sys.stderr, flush=True)
-    phases = run(lines, t + 3000)
+    phases = run(script(), t + 3000)
     nxt = None
     for i in range(t, len(phases)):
         if phases[i] != current:
@@ -91,17 +108,19 @@ while True:
             break
     if nxt is None:
         sys.exit("plan_playthrough: nothing happens after tick %d (phase %s)" % (t, current))
+    # What was planned for the phase that ends here stops here.
+    events[:] = [e for e in events if e[0] < nxt]
     current = phases[nxt]
     kind, scene = current
-    lines.append("# tick %d: %s %d" % (nxt, kind, scene))
+    add(nxt, "# tick %d: %s %d" % (nxt, kind, scene))
     if kind == "title":
         titles += 1
         hold(nxt, [])
         if titles == 1:
-            lines.append("%d press Z" % (nxt + 45))
+            add(nxt + 45, "%d press Z" % (nxt + 45))
         else:
-            lines.append("%d press UP" % (nxt + 45))
-            lines.append("%d press Z" % (nxt + 55))
+            add(nxt + 45, "%d press UP" % (nxt + 45))
+            add(nxt + 55, "%d press Z" % (nxt + 55))
             break
     elif kind in ("stage", "fall"):
         visits = stage_visits.get(scene, 0)
@@ -110,17 +129,19 @@ while True:
         if scene in (1102, 1903) and stage_visits.get(1102, 0) == 1:
             hold(nxt, [])
         else:
-            hold(nxt, ["Z", "UP" if kind == "fall" else "DOWN"])
+            # In the fall and against the boss the craft faces up at its enemy.
+            facing = "UP" if kind == "fall" or scene in (1201, 1904) else "DOWN"
+            hold(nxt, ["Z", facing])
+            swing(nxt + (60 if phases[nxt - 1][0] == "event" else 420), nxt + 3000, facing)
     elif kind == "event":
         hold(nxt, [])
-        lines.append("%d down X" % (nxt + 12))
-        held.add("X")
+        add(nxt + 12, "%d down X" % (nxt + 12))
     elif kind in ("continue", "ending"):
         hold(nxt, [])
-        lines.append("%d press Z" % (nxt + 45))
+        add(nxt + 45, "%d press Z" % (nxt + 45))
     else:
         hold(nxt, [])
     t = nxt + 1
-    print(lines[-1], file=sys.stderr)
+    print("# tick %d: %s %d" % (nxt, kind, scene), file=sys.stderr)
 
-open(out, "w").write("\n".join(lines) + "\n")
+open(out, "w").write("\n".join(script()) + "\n")
