@@ -9,6 +9,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -24,7 +25,7 @@ namespace fs = std::filesystem;
 const fs::path kTestDir = SAMPLE_TEST_DIR;
 constexpr std::uint64_t kDigestBlock = 60;  // trace lines per stored hash
 
-struct Run {
+struct GameRun {
   int status = -1;                  // exit status, -1 when the process did not exit normally
   std::vector<std::string> trace;   // one JSON line per update
   std::vector<std::string> stderrLines;
@@ -54,13 +55,13 @@ std::vector<std::string> readLines(const fs::path& p) {
 }
 
 // Runs pendulum headless on the sample game for at most `ticks` updates.
-Run runGame(std::uint64_t ticks, const std::string& extraArgs) {
+GameRun runGame(std::uint64_t ticks, const std::string& extraArgs) {
   TempDir tmp;
   const fs::path trace = tmp.path() / "trace.jsonl", err = tmp.path() / "stderr.txt";
   const std::string command = std::string("\"") + PENDULUM_EXE + "\" --headless --data \"" SAMPLE_GAME_DIR "\" --ticks " +
                               std::to_string(ticks) + " --trace \"" + trace.string() + "\" " + extraArgs + " 2>\"" +
                               err.string() + "\"";
-  Run r;
+  GameRun r;
   const int status = std::system(command.c_str());
   if (status != -1 && WIFEXITED(status)) r.status = WEXITSTATUS(status);
   r.trace = readLines(trace);
@@ -112,7 +113,7 @@ std::vector<std::string> traceDigest(const std::vector<std::string>& trace) {
 }
 
 TEST(SampleGame, PlaysFromTheTitleThroughEveryStageAndEventToTheEnding) {
-  const Run r = runGame(60000, "--input \"" + (kTestDir / "playthrough.txt").string() + "\"");
+  const GameRun r = runGame(60000, "--input \"" + (kTestDir / "playthrough.txt").string() + "\"");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(dialogLines(r.stderrLines), std::vector<std::string>{});
   // Title; stage 1 with its events before and after; the intermission (scene-file scene) with its
@@ -134,7 +135,7 @@ TEST(SampleGame, EveryStoredStageReplayGivesItsStoredTrace) {
   for (const fs::path& replay : replays) {
     SCOPED_TRACE(replay.filename().string());
     const std::uint64_t ticks = fs::file_size(replay) / 8;
-    const Run r = runGame(ticks, "--input \"" + replay.string() + "\"");
+    const GameRun r = runGame(ticks, "--input \"" + replay.string() + "\"");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(dialogLines(r.stderrLines), std::vector<std::string>{});
     fs::path digestFile = replay;
@@ -155,7 +156,7 @@ TEST(SampleGame, EveryStoredStageReplayGivesItsStoredTrace) {
 // demonstration is stage 1 played from DataE\Demo.rpl, so its craft climbs, and when the replay
 // runs out the title comes back.
 TEST(SampleGame, TheDemonstrationStartsAtTitleTick1200AndPlaysTheRecordedStage) {
-  const Run r = runGame(3200, "");
+  const GameRun r = runGame(3200, "");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(dialogLines(r.stderrLines), std::vector<std::string>{});
   ASSERT_GT(r.trace.size(), 1300u);
