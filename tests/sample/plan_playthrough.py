@@ -107,6 +107,7 @@ while True:
             nxt = i
             break
     if nxt is None:
+        open(out + ".partial", "w").write("\n".join(script()) + "\n")
         sys.exit("plan_playthrough: nothing happens after tick %d (phase %s)" % (t, current))
     # What was planned for the phase that ends here stops here.
     events[:] = [e for e in events if e[0] < nxt]

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Makes the stored data of the sample game's end-to-end tests and its demonstration again, from a
-# built tree: tests/sample/record.sh [BUILD_DIR]   (default: build)
+# built tree: tests/sample/record.sh [--plan] [BUILD_DIR]   (default: build)
 #   1. sample/game/DataE/Demo.rpl: stage 1 played with tests/sample/demo_input.txt, recorded by the
 #      stage itself (savereplay) in a copy of the game whose first scene is the stage;
-#   2. tests/sample/playthrough.txt: the input script of the whole play-through (plan_playthrough.py);
+#   2. with --plan: tests/sample/playthrough.txt, the input script of the whole play-through
+#      (plan_playthrough.py; needed when the game plays differently, takes some minutes);
 #   3. tests/sample/replays/*.rpl and *.digest: the replay of every stage the play-through starts
 #      (pendulum --record) and the digest of the trace each one gives.
 # After step 1 the game is built again, so that steps 2 and 3 see the new demonstration.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
+plan=0
+if [ "${1:-}" = --plan ]; then plan=1; shift; fi
 build=$(cd "${1:-$root/build}" && pwd)
 game=$build/sample-game
 tmp=$(mktemp -d)
@@ -25,7 +28,7 @@ cp "$tmp/game/DataE/Demo.rpl" "$root/sample/game/DataE/Demo.rpl"
 cmake --build "$build" --target sample_game
 
 # 2. The play-through.
-python3 "$here/plan_playthrough.py" "$build" "$here/playthrough.txt"
+if [ $plan -eq 1 ]; then python3 "$here/plan_playthrough.py" "$build" "$here/playthrough.txt"; fi
 
 # 3. The stage replays and their digests.
 rm -rf "$here/replays" && mkdir -p "$here/replays"
