@@ -160,12 +160,13 @@ TEST(SampleGame, TheDemonstrationStartsAtTitleTick1200AndPlaysTheRecordedStage) 
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(dialogLines(r.stderrLines), std::vector<std::string>{});
   ASSERT_GT(r.trace.size(), 1300u);
-  // The trace line of update u is r.trace[u]; the title is created in update 0 and counts its
-  // updates from 0, so its counter is 1200 in update 1200, which queues 9991.
+  // The trace's first line is tick 1, the state after the first update, in which the title was
+  // built; line i is tick i + 1. The title's counter reaches 1200 in its 1201st update, which
+  // queues 9991: line 1200 is the first to show the demonstration.
   std::size_t firstDemo = 0;
   while (firstDemo < r.trace.size() && sceneOf(r.trace[firstDemo]) != 9991) ++firstDemo;
-  EXPECT_EQ(firstDemo, 1201u);
-  for (std::size_t u = 0; u < 1201; ++u) ASSERT_EQ(sceneOf(r.trace[u]), 9000) << u;
+  EXPECT_EQ(firstDemo, 1200u);
+  for (std::size_t u = 0; u < 1200; ++u) ASSERT_EQ(sceneOf(r.trace[u]), 9000) << u;
   // The craft's height when the demonstration launches it, and later: it climbs by firing.
   auto playerY = [&](std::size_t u) {
     const std::string& l = r.trace[u];
