@@ -7,7 +7,7 @@ packages=(
   libsdl2-dev libpng-dev libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
-  libsndfile1-dev
+  libsndfile1-dev libcairo2-dev
   xvfb xdotool
   dpkg-dev file  # the Debian package (cpack): dpkg-shlibdeps, dpkg-deb
 )

@@ -63,7 +63,8 @@ std::string usageText(const fs::path& sampleDir) {
   const bool sampleBuilt = !sampleDir.empty() && fs::is_directory(sampleDir, ec);
   const char* defaultFolder =
       sampleBuilt ? "  --data DIR             the game folder (default: the executable's folder when it holds\n"
-                    "                         a game, else the bundled sample game)\n"
+                    "                         a game, else the bundled sample game PENDULUM RISE that the\n"
+                    "                         build made in build/sample-game)\n"
                   : "  --data DIR             the game folder (default: the executable's folder; the bundled\n"
                     "                         sample game is not built yet, so with no game there the run\n"
                     "                         reports each missing file and the title it cannot build,\n"

@@ -1,0 +1,15 @@
+# cmake -DTOOL=pendulum-mio -DIN=x.wav -DOUT=x.mio [-DREWIND=x.rewind] -P encode_mio.cmake
+# Encodes one sound; when REWIND names a file, its number is the rewind point.
+set(_args encode ${IN} ${OUT})
+if(REWIND)
+  file(READ ${REWIND} _point)
+  string(STRIP "${_point}" _point)
+  if(NOT _point MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "${REWIND}: not a sample position: '${_point}'")
+  endif()
+  list(APPEND _args --rewind-point ${_point})
+endif()
+execute_process(COMMAND ${TOOL} ${_args} RESULT_VARIABLE _status)
+if(NOT _status EQUAL 0)
+  message(FATAL_ERROR "pendulum-mio failed on ${IN}")
+endif()
