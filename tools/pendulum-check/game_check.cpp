@@ -20,6 +20,7 @@
 #include "scene/catalogue.h"
 #include "script/command_file_reader.h"
 #include "sprite/sprite_table.h"
+#include "stage/boss_setting.h"
 #include "stage/map_data.h"
 #include "stage/stage_setting.h"
 #include "world/motion_table.h"
@@ -93,7 +94,7 @@ class Collector : public DialogSink, public script::StatementObserver {
 // ---- The rules, one table entry per file kind ----
 
 enum class Kind { None, ImageDefs, ImageList, SoundDefs, SoundList, SpriteDefs, SpriteFile, MotionDefs, MotionScript,
-                  SubWeapon, StageSetting, ObjectFile, Map, Replay, Picture, Sound };
+                  SubWeapon, StageSetting, BossSetting, FallTest, ObjectFile, Map, Replay, Picture, Sound };
 
 enum class Table { Image, Sound, Sprite, Motion, Scene };
 
@@ -123,6 +124,27 @@ struct FileKindRules {
   std::vector<NumberRef> numbers;
 };
 
+// What the three kinds of stage setting file share: the lists, the object files and the numbers.
+std::vector<NamedFile> stageFiles(bool map) {
+  std::vector<NamedFile> f = {{"setimageload", Kind::ImageList}, {"setsoundload", Kind::SoundList},
+                              {"setobjm_sc", Kind::ObjectFile},  {"setobjm_sb", Kind::ObjectFile},
+                              {"setobjm_ec", Kind::ObjectFile},  {"setobjm_eb", Kind::ObjectFile},
+                              {"setobjm_ea", Kind::ObjectFile},  {"setobjm_mo", Kind::ObjectFile},
+                              {"setobjm_it", Kind::ObjectFile},  {"setobjm_ef", Kind::ObjectFile}};
+  if (map) f.push_back({"setmapdata", Kind::Map});
+  return f;
+}
+std::vector<NumberRef> stageNumbers() {
+  return {{"setbgimageid", 0, Table::Image, {-1, 99999999}}, {"setbgmusicid", 0, Table::Sound},
+          {"setmcspriteid", 0, Table::Sprite},               {"setnextscene", 0, Table::Scene},
+          {"seteventbefore", 0, Table::Scene},               {"seteventafter", 0, Table::Scene}};
+}
+template <class T>
+std::vector<T> operator+(std::vector<T> a, const std::vector<T>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 const std::vector<FileKindRules>& rules() {
   static const std::vector<FileKindRules> r = {
       {Kind::ImageDefs, {{"setimagemax", "setimage"}}, {{"setimage", Kind::Picture}}, {}},
@@ -140,14 +162,16 @@ const std::vector<FileKindRules>& rules() {
       {Kind::SubWeapon, {}, {}, {{"rewritestartscene", 0, Table::Scene}}},
       {Kind::StageSetting,
        {},
-       {{"setmapdata", Kind::Map}, {"setimageload", Kind::ImageList}, {"setsoundload", Kind::SoundList},
-        {"setobjm_sc", Kind::ObjectFile}, {"setobjm_sb", Kind::ObjectFile}, {"setobjm_ec", Kind::ObjectFile},
-        {"setobjm_eb", Kind::ObjectFile}, {"setobjm_ea", Kind::ObjectFile}, {"setobjm_mo", Kind::ObjectFile},
-        {"setobjm_it", Kind::ObjectFile}, {"setobjm_ef", Kind::ObjectFile}, {"loadreplay", Kind::Replay},
-        {"savereplay", Kind::Replay, false}},
+       stageFiles(true) + std::vector<NamedFile>{{"loadreplay", Kind::Replay}, {"savereplay", Kind::Replay, false}},
+       stageNumbers()},
+      // Boss stages: a stage's commands without the replays, and addboss (type, name picture, place).
+      {Kind::BossSetting, {}, stageFiles(true), stageNumbers() + std::vector<NumberRef>{{"addboss", 1, Table::Image}}},
+      // The fall test: no map, no map chips, no events.
+      {Kind::FallTest,
+       {},
+       stageFiles(false),
        {{"setbgimageid", 0, Table::Image, {-1, 99999999}}, {"setbgmusicid", 0, Table::Sound},
-        {"setmcspriteid", 0, Table::Sprite}, {"setnextscene", 0, Table::Scene}, {"seteventbefore", 0, Table::Scene},
-        {"seteventafter", 0, Table::Scene}}},
+        {"setnextscene", 0, Table::Scene}, {"addboss", 1, Table::Image}}},
       {Kind::ObjectFile, {}, {}, {{"setbase", 1, Table::Motion}, {"setbase", 2, Table::Sprite}}},
   };
   return r;
@@ -248,8 +272,12 @@ class Checker {
         case SceneClass::ExpEnd:
           for (const std::string& f : e.files) readMenuFile(f);
           break;
+        case SceneClass::BossStage:
+        case SceneClass::FallTest:
+          if (folder_.isFile(e.files[0])) readBossStage(e.files[0], e.sceneClass == SceneClass::FallTest);
+          break;
         default:
-          break;  // event scenes, the lecture, boss stages and the fall test are not checked yet
+          break;  // event scenes and the lecture are not checked yet
       }
     }
   }
@@ -264,6 +292,21 @@ class Checker {
     at(path, Kind::StageSetting);
     StageSetting s;
     readStageSetting(path, s);
+    for (const std::string& f : s.objectFiles) readObjectFile(f);
+    if (!s.imageListFile.empty()) readImageList(s.imageListFile);
+    if (!s.soundListFile.empty()) readSoundList(s.soundListFile);
+  }
+
+  // A boss stage's or the fall test's setting file, read once though two scene numbers name it.
+  void readBossStage(const std::string& path, bool fallTest) {
+    if (!once(path)) return;
+    at(path, fallTest ? Kind::FallTest : Kind::BossSetting);
+    StageSetting s;
+    BossSetting bosses;
+    if (fallTest)
+      readFallTestSetting(path, s, bosses);
+    else
+      readBossStageSetting(path, s, bosses);
     for (const std::string& f : s.objectFiles) readObjectFile(f);
     if (!s.imageListFile.empty()) readImageList(s.imageListFile);
     if (!s.soundListFile.empty()) readSoundList(s.soundListFile);
@@ -498,10 +541,13 @@ class Checker {
     }
   }
 
-  // Maps against the stage's object files; replays against the replay time.
+  // Maps against the stage's object files; replays against the replay time; bosses against the
+  // enemy object file.
   void checkStages() {
     for (const auto& [path, statements] : collector_.files) {
-      if (kindOf(path) != Kind::StageSetting) continue;
+      const Kind kind = kindOf(path);
+      if (kind == Kind::BossSetting || kind == Kind::FallTest) checkBosses(path, statements);
+      if (kind != Kind::StageSetting && kind != Kind::BossSetting) continue;
       std::map<std::string, std::string> last;  // keyword -> string argument
       std::map<std::string, const Seen*> where;
       std::int32_t replayTicks = 0;
@@ -522,6 +568,26 @@ class Checker {
                     std::to_string(replayTicks) + " asks for " + std::to_string(want) + " (8 per tick)");
         }
       }
+    }
+  }
+
+  void checkBosses(const std::string& path, const std::vector<Seen>& statements) {
+    std::string enemies;
+    for (const Seen& s : statements)
+      if (s.command && s.keyword == "setobjm_ec") enemies = s.text;
+    auto types = objectTypes_.find(pathKey(enemies));
+    const std::int32_t count = types == objectTypes_.end() ? 0 : types->second;
+    std::int32_t bosses = 0;
+    for (const Seen& s : statements) {
+      if (!s.command || s.keyword != "addboss") continue;
+      if (++bosses > BossSetting::kMaxBosses) {
+        add(path, s.line, "addboss: more than " + std::to_string(BossSetting::kMaxBosses) + " bosses; this one is ignored");
+        continue;
+      }
+      if (s.ints[0] < 0 || s.ints[0] >= count)
+        add(path, s.line,
+            "addboss: type " + std::to_string(s.ints[0]) + ", but the enemy file '" + utf8(enemies) + "' (setobjm_ec) defines " +
+                std::to_string(count) + " types");
     }
   }
 
