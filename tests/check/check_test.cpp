@@ -67,6 +67,11 @@ std::map<std::string, std::string> cleanTexts() {
   t["DataB\\FallTest.txt"] =
       "#setimageload:DataA\\ImageLoad.txt;\n#setsoundload:DataA\\SoundLoad.txt;\n#setobjm_ec:Object\\Obj.txt;\n"
       "#setbgimageid:1;\n#setbgmusicid:0;\n#addboss:1,0,160,40;\n#setnextscene:9000;\n";
+  // An event scene (1901) and the lecture: a script and an object setting file each.
+  t["DataC\\01_Script.txt"] = "#message:hello;\n#waitinput:;\n#endscript:;\n";
+  t["DataC\\01_Setting.txt"] = "#setobjm_ec:Object\\Obj.txt;\n#setobjm_ef:Object\\Obj.txt;\n";
+  t["DataC\\LectScr.txt"] = "#endscript:;\n";
+  t["DataC\\LectDef.txt"] = "#setobjm_ef:Object\\Obj.txt;\n";
   t["DataA\\ImageLoad.txt"] = "#loadimage:0;\n#loadimage:1;\n";
   t["DataA\\SoundLoad.txt"] = "#loadsound:0,0;\n";
   for (const char* menu : {"Title", "Pause", "Continue", "KeyAssign", "ExpEnd"})
@@ -138,6 +143,9 @@ TEST(PendulumCheck, FindsEveryPlantedFaultAtItsFileAndLine) {
   t["DataB\\FallTest.txt"] =
       "#setimageload:DataA\\ImageLoad.txt;\n#setsoundload:DataA\\SoundLoad.txt;\n#setobjm_ec:Object\\Gone.txt;\n"
       "#addboss:0,7,160,40;\n";
+  // An event setting naming a missing object file; the lecture without its script.
+  t["DataC\\01_Setting.txt"] = "#setobjm_ec:Object\\Obj.txt;\n#setobjm_ef:Object\\Effect.txt;\n";
+  t.erase("DataC\\LectScr.txt");
 
   TempGameFolder game;
   writeGame(game, t);
@@ -164,6 +172,8 @@ TEST(PendulumCheck, FindsEveryPlantedFaultAtItsFileAndLine) {
       {"DataB\\FallTest.txt", 3, "'Object\\Gone.txt' is named here but missing", "Object\\Gone.txtを開けませんでした。"},
       {"DataB\\FallTest.txt", 4, "addboss: image number 7 outside the image table (0 to 1)", ""},
       {"DataB\\FallTest.txt", 4, "addboss: type 0, but the enemy file 'Object\\Gone.txt' (setobjm_ec) defines 0 types", ""},
+      {"DataC\\01_Setting.txt", 2, "'Object\\Effect.txt' is named here but missing", "Object\\Effect.txtを開けませんでした。"},
+      {"DataC\\LectScr.txt", 0, "missing, but scene 9004 reads it with 'DataC\\LectDef.txt'", ""},
       {"DataD\\ExpEnd_ImageLoad.txt", 0, "reported by the engine", "DataD\\ExpEnd_ImageLoad.txtを開けませんでした。"},
       {"DataD\\Pause_ObjectSetting.txt", 3, "setbase: sprite number 9 outside the sprite table (0 to 0)", ""},
       {"Image\\DefineImage.txt", 3, "picture 'Image\\b.eri' does not decode as an ERI picture", ""},

@@ -24,6 +24,7 @@
 #include "stage/map_data.h"
 #include "stage/stage_setting.h"
 #include "world/motion_table.h"
+#include "world/object_files.h"
 #include "world/object_manager.h"
 
 namespace pendulum::check {
@@ -94,7 +95,7 @@ class Collector : public DialogSink, public script::StatementObserver {
 // ---- The rules, one table entry per file kind ----
 
 enum class Kind { None, ImageDefs, ImageList, SoundDefs, SoundList, SpriteDefs, SpriteFile, MotionDefs, MotionScript,
-                  SubWeapon, StageSetting, BossSetting, FallTest, ObjectFile, Map, Replay, Picture, Sound };
+                  SubWeapon, StageSetting, BossSetting, FallTest, EventSetting, ObjectFile, Map, Replay, Picture, Sound };
 
 enum class Table { Image, Sound, Sprite, Motion, Scene };
 
@@ -124,13 +125,17 @@ struct FileKindRules {
   std::vector<NumberRef> numbers;
 };
 
+// The object file of each category, as stage and event setting files name them.
+std::vector<NamedFile> objectFiles() {
+  return {{"setobjm_sc", Kind::ObjectFile}, {"setobjm_sb", Kind::ObjectFile}, {"setobjm_ec", Kind::ObjectFile},
+          {"setobjm_eb", Kind::ObjectFile}, {"setobjm_ea", Kind::ObjectFile}, {"setobjm_mo", Kind::ObjectFile},
+          {"setobjm_it", Kind::ObjectFile}, {"setobjm_ef", Kind::ObjectFile}};
+}
 // What the three kinds of stage setting file share: the lists, the object files and the numbers.
 std::vector<NamedFile> stageFiles(bool map) {
-  std::vector<NamedFile> f = {{"setimageload", Kind::ImageList}, {"setsoundload", Kind::SoundList},
-                              {"setobjm_sc", Kind::ObjectFile},  {"setobjm_sb", Kind::ObjectFile},
-                              {"setobjm_ec", Kind::ObjectFile},  {"setobjm_eb", Kind::ObjectFile},
-                              {"setobjm_ea", Kind::ObjectFile},  {"setobjm_mo", Kind::ObjectFile},
-                              {"setobjm_it", Kind::ObjectFile},  {"setobjm_ef", Kind::ObjectFile}};
+  std::vector<NamedFile> f = objectFiles();
+  f.push_back({"setimageload", Kind::ImageList});
+  f.push_back({"setsoundload", Kind::SoundList});
   if (map) f.push_back({"setmapdata", Kind::Map});
   return f;
 }
@@ -172,6 +177,8 @@ const std::vector<FileKindRules>& rules() {
        stageFiles(false),
        {{"setbgimageid", 0, Table::Image, {-1, 99999999}}, {"setbgmusicid", 0, Table::Sound},
         {"setnextscene", 0, Table::Scene}, {"addboss", 1, Table::Image}}},
+      // Event scenes' and the lecture's settings: an object file per category.
+      {Kind::EventSetting, {}, objectFiles(), {}},
       {Kind::ObjectFile, {}, {}, {{"setbase", 1, Table::Motion}, {"setbase", 2, Table::Sprite}}},
   };
   return r;
@@ -276,8 +283,12 @@ class Checker {
         case SceneClass::FallTest:
           if (folder_.isFile(e.files[0])) readBossStage(e.files[0], e.sceneClass == SceneClass::FallTest);
           break;
+        case SceneClass::Event:
+        case SceneClass::Lecture:
+          readEventScene(e);
+          break;
         default:
-          break;  // event scenes and the lecture are not checked yet
+          break;  // the scene-file scenes are not checked yet
       }
     }
   }
@@ -310,6 +321,23 @@ class Checker {
     for (const std::string& f : s.objectFiles) readObjectFile(f);
     if (!s.imageListFile.empty()) readImageList(s.imageListFile);
     if (!s.soundListFile.empty()) readSoundList(s.soundListFile);
+  }
+
+  // An event scene or the lecture: its script (files[0]) and its setting (files[1]), an object
+  // setting file read as the scene reads it. Only scenes with either file present are read.
+  void readEventScene(const CatalogueEntry& e) {
+    const std::string& script = e.files[0];
+    const std::string& setting = e.files[1];
+    if (!folder_.isFile(script) && !folder_.isFile(setting)) return;
+    if (!folder_.isFile(script))
+      add(script, 0, "missing, but scene " + std::to_string(e.number) + " reads it with '" + utf8(setting) + "'");
+    if (!once(setting)) return;
+    at(setting, Kind::EventSetting);
+    std::array<std::string, kObjectCategoryCount> names;
+    script::CommandFileReader reader(objectSettingKeywords());
+    reader.open(setting);
+    reader.forEachCommand([&](const script::Statement& st) { names[static_cast<std::size_t>(st.code)] = st.text; });
+    for (const std::string& f : names) readObjectFile(f);
   }
 
   void readMenuFile(const std::string& path) {
