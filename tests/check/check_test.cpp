@@ -68,7 +68,9 @@ std::map<std::string, std::string> cleanTexts() {
       "#setimageload:DataA\\ImageLoad.txt;\n#setsoundload:DataA\\SoundLoad.txt;\n#setobjm_ec:Object\\Obj.txt;\n"
       "#setbgimageid:1;\n#setbgmusicid:0;\n#addboss:1,0,160,40;\n#setnextscene:9000;\n";
   // An event scene (1901) and the lecture: a script and an object setting file each.
-  t["DataC\\01_Script.txt"] = "#message:hello;\n#waitinput:;\n#endscript:;\n";
+  t["DataC\\01_Script.txt"] =
+      "#setobjectmax:2;\n#objectcreate:1,1,320,240;\n#playbgm:0;\n#message:hello;\n#waitinput:;\n#setnextscene:9000;\n"
+      "#endscript:;\n";
   t["DataC\\01_Setting.txt"] = "#setobjm_ec:Object\\Obj.txt;\n#setobjm_ef:Object\\Obj.txt;\n";
   t["DataC\\LectScr.txt"] = "#endscript:;\n";
   t["DataC\\LectDef.txt"] = "#setobjm_ef:Object\\Obj.txt;\n";
@@ -144,7 +146,11 @@ TEST(PendulumCheck, FindsEveryPlantedFaultAtItsFileAndLine) {
       "#setimageload:DataA\\ImageLoad.txt;\n#setsoundload:DataA\\SoundLoad.txt;\n#setobjm_ec:Object\\Gone.txt;\n"
       "#addboss:0,7,160,40;\n";
   // An event setting naming a missing object file; the lecture without its script.
-  t["DataC\\01_Setting.txt"] = "#setobjm_ec:Object\\Obj.txt;\n#setobjm_ef:Object\\Effect.txt;\n";
+  t["DataC\\01_Setting.txt"] = "#setobjm_ec:Object\\Enemy.txt;\n#setobjm_ef:Object\\Obj.txt;\n";
+  // An event script: a statement over two lines creating an effect type the effect file lacks in
+  // a slot setobjectmax did not make, a sound outside the table, a command the scene does not know.
+  t["DataC\\01_Script.txt"] =
+      "// opening\n#setobjectmax:1;\n#objectcreate:1,\n  5,0,0;\n#playsound:3; #Wait:10;\n#endscript:;\n";
   t.erase("DataC\\LectScr.txt");
 
   TempGameFolder game;
@@ -172,7 +178,11 @@ TEST(PendulumCheck, FindsEveryPlantedFaultAtItsFileAndLine) {
       {"DataB\\FallTest.txt", 3, "'Object\\Gone.txt' is named here but missing", "Object\\Gone.txtを開けませんでした。"},
       {"DataB\\FallTest.txt", 4, "addboss: image number 7 outside the image table (0 to 1)", ""},
       {"DataB\\FallTest.txt", 4, "addboss: type 0, but the enemy file 'Object\\Gone.txt' (setobjm_ec) defines 0 types", ""},
-      {"DataC\\01_Setting.txt", 2, "'Object\\Effect.txt' is named here but missing", "Object\\Effect.txtを開けませんでした。"},
+      {"DataC\\01_Script.txt", 3, "objectcreate: type 5, but the effect file 'Object\\Obj.txt' (setobjm_ef) defines 2 types", ""},
+      {"DataC\\01_Script.txt", 3, "objectcreate: slot 1 outside the 1 of setobjectmax", ""},
+      {"DataC\\01_Script.txt", 5, "playsound: sound number 3 outside the sound table (0 to 0)", ""},
+      {"DataC\\01_Script.txt", 5, "'wait' is not an event script command: the scene shows \"Command = wait\"", ""},
+      {"DataC\\01_Setting.txt", 1, "'Object\\Enemy.txt' is named here but missing", "Object\\Enemy.txtを開けませんでした。"},
       {"DataC\\LectScr.txt", 0, "missing, but scene 9004 reads it with 'DataC\\LectDef.txt'", ""},
       {"DataD\\ExpEnd_ImageLoad.txt", 0, "reported by the engine", "DataD\\ExpEnd_ImageLoad.txtを開けませんでした。"},
       {"DataD\\Pause_ObjectSetting.txt", 3, "setbase: sprite number 9 outside the sprite table (0 to 0)", ""},

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "event/event_scene.h"
 #include "media/mio.h"
 #include "platform/dialog.h"
 #include "platform/game_folder.h"
@@ -19,6 +20,7 @@
 #include "resource/subweapon/sub_weapon_table.h"
 #include "scene/catalogue.h"
 #include "script/command_file_reader.h"
+#include "script/tokens.h"
 #include "sprite/sprite_table.h"
 #include "stage/boss_setting.h"
 #include "stage/map_data.h"
@@ -338,6 +340,79 @@ class Checker {
     reader.open(setting);
     reader.forEachCommand([&](const script::Statement& st) { names[static_cast<std::size_t>(st.code)] = st.text; });
     for (const std::string& f : names) readObjectFile(f);
+    checkEventScript(script, names[static_cast<std::size_t>(categoryIndex(ObjectCategory::EF))]);
+  }
+
+  // An event script is not read by the command file reader: the scene splits it into statements
+  // with the engine's tokenizer as it runs and looks each keyword up in its table. The same split
+  // here, each statement at the line of its first token.
+  void checkEventScript(const std::string& path, const std::string& effects) {
+    auto bytes = folder_.readFile(path);
+    if (!bytes) return;  // reported as missing
+    const std::u16string text =
+        text::cp932ToUtf16(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    auto types = objectTypes_.find(pathKey(effects));
+    const std::int32_t efTypes = types == objectTypes_.end() ? 0 : types->second;
+    const std::vector<EventScriptKeyword> keywords = eventScriptKeywords();
+    std::int32_t slots = 0;
+    script::TextCursor cursor{text, 0};
+    for (;;) {
+      std::u16string statement;
+      std::size_t start = 0;
+      for (std::u16string_view tok = cursor.readToken(); !tok.empty() && tok != u";"; tok = cursor.readToken()) {
+        if (tok == u"//") {
+          cursor.skipLine();
+          continue;
+        }
+        if (statement.empty()) start = cursor.pos - tok.size();
+        statement.append(tok);
+      }
+      if (statement.empty()) {
+        if (cursor.atEnd()) break;
+        continue;
+      }
+      const auto line = static_cast<std::uint32_t>(1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(start), u'\n'));
+      script::TextCursor st{statement, 0};
+      if (st.readToken() != u"#") continue;  // the scene skips it
+      std::u16string word(st.readToken());
+      for (char16_t& c : word)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+      const std::string keyword = text::utf16ToUtf8(word);
+      const bool colon = st.readToken() == u":";
+      auto known = std::find_if(keywords.begin(), keywords.end(), [&](const EventScriptKeyword& k) { return k.keyword == keyword; });
+      if (!colon || known == keywords.end() || known->ignored) {
+        add(path, line,
+            "'" + keyword + "'" + (known == keywords.end() ? " is not an event script command" : colon ? " is not carried out" : " without ':'") +
+                ": the scene shows \"Command = " + keyword + "\" and goes on");
+        continue;
+      }
+      std::array<std::int32_t, 4> v{};
+      for (int i = 0; i < known->integers; ++i) {
+        v[static_cast<std::size_t>(i)] = st.readInteger();
+        st.skipWhitespace();
+        if (!st.atEnd() && st.peek() == u',') ++st.pos;
+      }
+      auto number = [&](std::int32_t n, Table t) {
+        Seen seen;
+        seen.line = line;
+        seen.keyword = keyword;
+        seen.ints[0] = n;
+        checkNumber(path, seen, NumberRef{keyword, 0, t});
+      };
+      if (keyword == "setobjectmax") slots = std::clamp(v[0], 0, EventScene::kMaxSlots);
+      if (keyword == "playbgm" || keyword == "playsound") number(v[0], Table::Sound);
+      if (keyword == "setnextscene") number(v[0], Table::Scene);
+      if (keyword == "objectcreate") {
+        if (v[1] < 0 || v[1] >= efTypes)
+          add(path, line,
+              "objectcreate: type " + std::to_string(v[1]) + ", but the effect file '" + utf8(effects) +
+                  "' (setobjm_ef) defines " + std::to_string(efTypes) + " types");
+        if (v[0] < 0 || v[0] >= slots)
+          add(path, line,
+              "objectcreate: slot " + std::to_string(v[0]) + " outside the " + std::to_string(slots) +
+                  " of setobjectmax: the object is created but no command can reach it");
+      }
+    }
   }
 
   void readMenuFile(const std::string& path) {
