@@ -73,6 +73,7 @@ std::map<std::string, std::string> cleanTexts() {
       "#endscript:;\n";
   t["DataC\\01_Setting.txt"] = "#setobjm_ec:Object\\Obj.txt;\n#setobjm_ef:Object\\Obj.txt;\n";
   t["DataC\\LectScr.txt"] = "#endscript:;\n";
+  t["DataC\\90_Scene.txt"] = "#seteventscene:1901;\n#setnextscene:9000;\n";
   t["DataC\\LectDef.txt"] = "#setobjm_ef:Object\\Obj.txt;\n";
   t["DataA\\ImageLoad.txt"] = "#loadimage:0;\n#loadimage:1;\n";
   t["DataA\\SoundLoad.txt"] = "#loadsound:0,0;\n";
@@ -152,6 +153,7 @@ TEST(PendulumCheck, FindsEveryPlantedFaultAtItsFileAndLine) {
   t["DataC\\01_Script.txt"] =
       "// opening\n#setobjectmax:1;\n#objectcreate:1,\n  5,0,0;\n#playsound:3; #Wait:10;\n#endscript:;\n";
   t.erase("DataC\\LectScr.txt");
+  t["DataC\\90_Scene.txt"] = "#seteventscene:1901;\n#setnextscene:1999;\n";  // no scene 1999
 
   TempGameFolder game;
   writeGame(game, t);
@@ -183,6 +185,7 @@ TEST(PendulumCheck, FindsEveryPlantedFaultAtItsFileAndLine) {
       {"DataC\\01_Script.txt", 5, "playsound: sound number 3 outside the sound table (0 to 0)", ""},
       {"DataC\\01_Script.txt", 5, "'wait' is not an event script command: the scene shows \"Command = wait\"", ""},
       {"DataC\\01_Setting.txt", 1, "'Object\\Enemy.txt' is named here but missing", "Object\\Enemy.txtを開けませんでした。"},
+      {"DataC\\90_Scene.txt", 2, "setnextscene: scene number 1999 is not a scene the game knows", ""},
       {"DataC\\LectScr.txt", 0, "missing, but scene 9004 reads it with 'DataC\\LectDef.txt'", ""},
       {"DataD\\ExpEnd_ImageLoad.txt", 0, "reported by the engine", "DataD\\ExpEnd_ImageLoad.txtを開けませんでした。"},
       {"DataD\\Pause_ObjectSetting.txt", 3, "setbase: sprite number 9 outside the sprite table (0 to 0)", ""},

@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "event/event_scene.h"
+#include "event/scene_file_scene.h"
 #include "media/mio.h"
 #include "platform/dialog.h"
 #include "platform/game_folder.h"
@@ -97,7 +98,7 @@ class Collector : public DialogSink, public script::StatementObserver {
 // ---- The rules, one table entry per file kind ----
 
 enum class Kind { None, ImageDefs, ImageList, SoundDefs, SoundList, SpriteDefs, SpriteFile, MotionDefs, MotionScript,
-                  SubWeapon, StageSetting, BossSetting, FallTest, EventSetting, ObjectFile, Map, Replay, Picture, Sound };
+                  SubWeapon, StageSetting, BossSetting, FallTest, EventSetting, SceneFile, ObjectFile, Map, Replay, Picture, Sound };
 
 enum class Table { Image, Sound, Sprite, Motion, Scene };
 
@@ -181,6 +182,8 @@ const std::vector<FileKindRules>& rules() {
         {"setnextscene", 0, Table::Scene}, {"addboss", 1, Table::Image}}},
       // Event scenes' and the lecture's settings: an object file per category.
       {Kind::EventSetting, {}, objectFiles(), {}},
+      // Scene files: the event scene opened over the picture (0: none) and the scene after it.
+      {Kind::SceneFile, {}, {}, {{"seteventscene", 0, Table::Scene, {-1, 0}}, {"setnextscene", 0, Table::Scene}}},
       {Kind::ObjectFile, {}, {}, {{"setbase", 1, Table::Motion}, {"setbase", 2, Table::Sprite}}},
   };
   return r;
@@ -289,8 +292,16 @@ class Checker {
         case SceneClass::Lecture:
           readEventScene(e);
           break;
+        case SceneClass::SceneFile:
+          if (folder_.isFile(e.files[0]) && once(e.files[0])) {
+            at(e.files[0], Kind::SceneFile);
+            script::CommandFileReader reader(sceneFileKeywords());
+            reader.open(e.files[0]);
+            reader.forEachCommand([](const script::Statement&) {});
+          }
+          break;
         default:
-          break;  // the scene-file scenes are not checked yet
+          break;
       }
     }
   }
