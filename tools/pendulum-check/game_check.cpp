@@ -98,7 +98,8 @@ class Collector : public DialogSink, public script::StatementObserver {
 // ---- The rules, one table entry per file kind ----
 
 enum class Kind { None, ImageDefs, ImageList, SoundDefs, SoundList, SpriteDefs, SpriteFile, MotionDefs, MotionScript,
-                  SubWeapon, StageSetting, BossSetting, FallTest, EventSetting, SceneFile, ObjectFile, Map, Replay, Picture, Sound };
+                  SubWeapon, StageSetting, BossSetting, FallTest, EventSetting, SceneFile, ObjectFile, Map, Replay,
+                  Picture, Sound };
 
 enum class Table { Image, Sound, Sprite, Motion, Scene };
 
@@ -173,7 +174,10 @@ const std::vector<FileKindRules>& rules() {
        stageFiles(true) + std::vector<NamedFile>{{"loadreplay", Kind::Replay}, {"savereplay", Kind::Replay, false}},
        stageNumbers()},
       // Boss stages: a stage's commands without the replays, and addboss (type, name picture, place).
-      {Kind::BossSetting, {}, stageFiles(true), stageNumbers() + std::vector<NumberRef>{{"addboss", 1, Table::Image}}},
+      {Kind::BossSetting,
+       {},
+       stageFiles(true),
+       stageNumbers() + std::vector<NumberRef>{{"addboss", 1, Table::Image}}},
       // The fall test: no map, no map chips, no events.
       {Kind::FallTest,
        {},
@@ -382,7 +386,8 @@ class Checker {
         if (cursor.atEnd()) break;
         continue;
       }
-      const auto line = static_cast<std::uint32_t>(1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(start), u'\n'));
+      const auto line = static_cast<std::uint32_t>(
+          1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(start), u'\n'));
       script::TextCursor st{statement, 0};
       if (st.readToken() != u"#") continue;  // the scene skips it
       std::u16string word(st.readToken());
@@ -390,10 +395,14 @@ class Checker {
         if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
       const std::string keyword = text::utf16ToUtf8(word);
       const bool colon = st.readToken() == u":";
-      auto known = std::find_if(keywords.begin(), keywords.end(), [&](const EventScriptKeyword& k) { return k.keyword == keyword; });
+      auto known = std::find_if(keywords.begin(), keywords.end(),
+                                [&](const EventScriptKeyword& k) { return k.keyword == keyword; });
       if (!colon || known == keywords.end() || known->ignored) {
         add(path, line,
-            "'" + keyword + "'" + (known == keywords.end() ? " is not an event script command" : colon ? " is not carried out" : " without ':'") +
+            "'" + keyword + "'" +
+                (known == keywords.end() ? " is not an event script command"
+                 : colon                 ? " is not carried out"
+                                         : " without ':'") +
                 ": the scene shows \"Command = " + keyword + "\" and goes on");
         continue;
       }
