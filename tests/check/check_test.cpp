@@ -57,6 +57,24 @@ std::map<std::string, std::string> cleanTexts() {
       "#setobjm_eb:Object\\Obj.txt;\n#setobjm_ea:Object\\Obj.txt;\n#setobjm_mo:Object\\Obj.txt;\n"
       "#setobjm_it:Object\\Obj.txt;\n#setobjm_ef:Object\\Obj.txt;\n"
       "#setbgimageid:1;\n#setbgmusicid:0;\n#setmcspriteid:0;\n#setnextscene:9000;\n";
+  // A boss stage (scene 1201) and the fall test (scenes 1 and 3201 read the same file): bosses of
+  // the enemy file's two types, one with no name picture (-1).
+  t["DataB\\01_StageSetting.txt"] =
+      "#setmapdata:DataA\\01.map;\n#setimageload:DataA\\ImageLoad.txt;\n#setsoundload:DataA\\SoundLoad.txt;\n"
+      "#setobjm_ec:Object\\Obj.txt;\n#setobjm_mo:Object\\Obj.txt;\n#setobjm_it:Object\\Obj.txt;\n"
+      "#setbgimageid:0;\n#setbgmusicid:0;\n#setmcspriteid:0;\n#addboss:0,1,120,40;\n#addboss:1,-1,200,40;\n"
+      "#settimelimit:600;\n#setnextscene:9000;\n";
+  t["DataB\\FallTest.txt"] =
+      "#setimageload:DataA\\ImageLoad.txt;\n#setsoundload:DataA\\SoundLoad.txt;\n#setobjm_ec:Object\\Obj.txt;\n"
+      "#setbgimageid:1;\n#setbgmusicid:0;\n#addboss:1,0,160,40;\n#setnextscene:9000;\n";
+  // An event scene (1901) and the lecture: a script and an object setting file each.
+  t["DataC\\01_Script.txt"] =
+      "#setobjectmax:2;\n#objectcreate:1,1,320,240;\n#playbgm:0;\n#message:hello;\n#waitinput:;\n#setnextscene:9000;\n"
+      "#endscript:;\n";
+  t["DataC\\01_Setting.txt"] = "#setobjm_ec:Object\\Obj.txt;\n#setobjm_ef:Object\\Obj.txt;\n";
+  t["DataC\\LectScr.txt"] = "#endscript:;\n";
+  t["DataC\\90_Scene.txt"] = "#seteventscene:1901;\n#setnextscene:9000;\n";
+  t["DataC\\LectDef.txt"] = "#setobjm_ef:Object\\Obj.txt;\n";
   t["DataA\\ImageLoad.txt"] = "#loadimage:0;\n#loadimage:1;\n";
   t["DataA\\SoundLoad.txt"] = "#loadsound:0,0;\n";
   for (const char* menu : {"Title", "Pause", "Continue", "KeyAssign", "ExpEnd"})
@@ -123,6 +141,19 @@ TEST(PendulumCheck, FindsEveryPlantedFaultAtItsFileAndLine) {
   t["DataD\\Title_SoundLoad.txt"] = "";
   t["DataD\\Pause_ObjectSetting.txt"] = "#setobjectmax:4;\n#SetPatternMax:1;\n#setbase:0,0,9,0;\n";  // sprite 9
   t.erase("DataD\\ExpEnd_ImageLoad.txt");  // named by the catalogue, missing
+  // A boss of a type the enemy file lacks, a fourth boss, a name picture outside the table.
+  t["DataB\\01_StageSetting.txt"] += "#addboss:5,0,0,0;\n#addboss:0,0,0,0;\n";
+  t["DataB\\FallTest.txt"] =
+      "#setimageload:DataA\\ImageLoad.txt;\n#setsoundload:DataA\\SoundLoad.txt;\n#setobjm_ec:Object\\Gone.txt;\n"
+      "#addboss:0,7,160,40;\n";
+  // An event setting naming a missing object file; the lecture without its script.
+  t["DataC\\01_Setting.txt"] = "#setobjm_ec:Object\\Enemy.txt;\n#setobjm_ef:Object\\Obj.txt;\n";
+  // An event script: a statement over two lines creating an effect type the effect file lacks in
+  // a slot setobjectmax did not make, a sound outside the table, a command the scene does not know.
+  t["DataC\\01_Script.txt"] =
+      "// opening\n#setobjectmax:1;\n#objectcreate:1,\n  5,0,0;\n#playsound:3; #Wait:10;\n#endscript:;\n";
+  t.erase("DataC\\LectScr.txt");
+  t["DataC\\90_Scene.txt"] = "#seteventscene:1901;\n#setnextscene:1999;\n";  // no scene 1999
 
   TempGameFolder game;
   writeGame(game, t);
@@ -144,6 +175,18 @@ TEST(PendulumCheck, FindsEveryPlantedFaultAtItsFileAndLine) {
       {"DataA\\01_StageSetting.txt", 16, "'DataA\\r.rpl' holds 20 bytes, but setreplaytime:3 asks for 24", ""},
       {"DataA\\01_StageSetting.txt", 18, "setnextscene: scene number 1234 is not a scene the game knows", ""},
       {"DataA\\SoundLoad.txt", 2, "loadsound: sound number 4 outside the sound table (0 to 0)", ""},
+      {"DataB\\01_StageSetting.txt", 14, "addboss: type 5, but the enemy file 'Object\\Obj.txt' (setobjm_ec) defines 2 types", ""},
+      {"DataB\\01_StageSetting.txt", 15, "addboss: more than 3 bosses; this one is ignored", ""},
+      {"DataB\\FallTest.txt", 3, "'Object\\Gone.txt' is named here but missing", "Object\\Gone.txtを開けませんでした。"},
+      {"DataB\\FallTest.txt", 4, "addboss: image number 7 outside the image table (0 to 1)", ""},
+      {"DataB\\FallTest.txt", 4, "addboss: type 0, but the enemy file 'Object\\Gone.txt' (setobjm_ec) defines 0 types", ""},
+      {"DataC\\01_Script.txt", 3, "objectcreate: type 5, but the effect file 'Object\\Obj.txt' (setobjm_ef) defines 2 types", ""},
+      {"DataC\\01_Script.txt", 3, "objectcreate: slot 1 outside the 1 of setobjectmax", ""},
+      {"DataC\\01_Script.txt", 5, "playsound: sound number 3 outside the sound table (0 to 0)", ""},
+      {"DataC\\01_Script.txt", 5, "'wait' is not an event script command: the scene shows \"Command = wait\"", ""},
+      {"DataC\\01_Setting.txt", 1, "'Object\\Enemy.txt' is named here but missing", "Object\\Enemy.txtを開けませんでした。"},
+      {"DataC\\90_Scene.txt", 2, "setnextscene: scene number 1999 is not a scene the game knows", ""},
+      {"DataC\\LectScr.txt", 0, "missing, but scene 9004 reads it with 'DataC\\LectDef.txt'", ""},
       {"DataD\\ExpEnd_ImageLoad.txt", 0, "reported by the engine", "DataD\\ExpEnd_ImageLoad.txtを開けませんでした。"},
       {"DataD\\Pause_ObjectSetting.txt", 3, "setbase: sprite number 9 outside the sprite table (0 to 0)", ""},
       {"Image\\DefineImage.txt", 3, "picture 'Image\\b.eri' does not decode as an ERI picture", ""},

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <tuple>
 
+#include "event/event_scene.h"
+#include "event/scene_file_scene.h"
 #include "media/mio.h"
 #include "platform/dialog.h"
 #include "platform/game_folder.h"
@@ -19,10 +21,13 @@
 #include "resource/subweapon/sub_weapon_table.h"
 #include "scene/catalogue.h"
 #include "script/command_file_reader.h"
+#include "script/tokens.h"
 #include "sprite/sprite_table.h"
+#include "stage/boss_setting.h"
 #include "stage/map_data.h"
 #include "stage/stage_setting.h"
 #include "world/motion_table.h"
+#include "world/object_files.h"
 #include "world/object_manager.h"
 
 namespace pendulum::check {
@@ -93,7 +98,8 @@ class Collector : public DialogSink, public script::StatementObserver {
 // ---- The rules, one table entry per file kind ----
 
 enum class Kind { None, ImageDefs, ImageList, SoundDefs, SoundList, SpriteDefs, SpriteFile, MotionDefs, MotionScript,
-                  SubWeapon, StageSetting, ObjectFile, Map, Replay, Picture, Sound };
+                  SubWeapon, StageSetting, BossSetting, FallTest, EventSetting, SceneFile, ObjectFile, Map, Replay,
+                  Picture, Sound };
 
 enum class Table { Image, Sound, Sprite, Motion, Scene };
 
@@ -123,6 +129,31 @@ struct FileKindRules {
   std::vector<NumberRef> numbers;
 };
 
+// The object file of each category, as stage and event setting files name them.
+std::vector<NamedFile> objectFiles() {
+  return {{"setobjm_sc", Kind::ObjectFile}, {"setobjm_sb", Kind::ObjectFile}, {"setobjm_ec", Kind::ObjectFile},
+          {"setobjm_eb", Kind::ObjectFile}, {"setobjm_ea", Kind::ObjectFile}, {"setobjm_mo", Kind::ObjectFile},
+          {"setobjm_it", Kind::ObjectFile}, {"setobjm_ef", Kind::ObjectFile}};
+}
+// What the three kinds of stage setting file share: the lists, the object files and the numbers.
+std::vector<NamedFile> stageFiles(bool map) {
+  std::vector<NamedFile> f = objectFiles();
+  f.push_back({"setimageload", Kind::ImageList});
+  f.push_back({"setsoundload", Kind::SoundList});
+  if (map) f.push_back({"setmapdata", Kind::Map});
+  return f;
+}
+std::vector<NumberRef> stageNumbers() {
+  return {{"setbgimageid", 0, Table::Image, {-1, 99999999}}, {"setbgmusicid", 0, Table::Sound},
+          {"setmcspriteid", 0, Table::Sprite},               {"setnextscene", 0, Table::Scene},
+          {"seteventbefore", 0, Table::Scene},               {"seteventafter", 0, Table::Scene}};
+}
+template <class T>
+std::vector<T> operator+(std::vector<T> a, const std::vector<T>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 const std::vector<FileKindRules>& rules() {
   static const std::vector<FileKindRules> r = {
       {Kind::ImageDefs, {{"setimagemax", "setimage"}}, {{"setimage", Kind::Picture}}, {}},
@@ -140,14 +171,23 @@ const std::vector<FileKindRules>& rules() {
       {Kind::SubWeapon, {}, {}, {{"rewritestartscene", 0, Table::Scene}}},
       {Kind::StageSetting,
        {},
-       {{"setmapdata", Kind::Map}, {"setimageload", Kind::ImageList}, {"setsoundload", Kind::SoundList},
-        {"setobjm_sc", Kind::ObjectFile}, {"setobjm_sb", Kind::ObjectFile}, {"setobjm_ec", Kind::ObjectFile},
-        {"setobjm_eb", Kind::ObjectFile}, {"setobjm_ea", Kind::ObjectFile}, {"setobjm_mo", Kind::ObjectFile},
-        {"setobjm_it", Kind::ObjectFile}, {"setobjm_ef", Kind::ObjectFile}, {"loadreplay", Kind::Replay},
-        {"savereplay", Kind::Replay, false}},
+       stageFiles(true) + std::vector<NamedFile>{{"loadreplay", Kind::Replay}, {"savereplay", Kind::Replay, false}},
+       stageNumbers()},
+      // Boss stages: a stage's commands without the replays, and addboss (type, name picture, place).
+      {Kind::BossSetting,
+       {},
+       stageFiles(true),
+       stageNumbers() + std::vector<NumberRef>{{"addboss", 1, Table::Image}}},
+      // The fall test: no map, no map chips, no events.
+      {Kind::FallTest,
+       {},
+       stageFiles(false),
        {{"setbgimageid", 0, Table::Image, {-1, 99999999}}, {"setbgmusicid", 0, Table::Sound},
-        {"setmcspriteid", 0, Table::Sprite}, {"setnextscene", 0, Table::Scene}, {"seteventbefore", 0, Table::Scene},
-        {"seteventafter", 0, Table::Scene}}},
+        {"setnextscene", 0, Table::Scene}, {"addboss", 1, Table::Image}}},
+      // Event scenes' and the lecture's settings: an object file per category.
+      {Kind::EventSetting, {}, objectFiles(), {}},
+      // Scene files: the event scene opened over the picture (0: none) and the scene after it.
+      {Kind::SceneFile, {}, {}, {{"seteventscene", 0, Table::Scene, {-1, 0}}, {"setnextscene", 0, Table::Scene}}},
       {Kind::ObjectFile, {}, {}, {{"setbase", 1, Table::Motion}, {"setbase", 2, Table::Sprite}}},
   };
   return r;
@@ -248,8 +288,24 @@ class Checker {
         case SceneClass::ExpEnd:
           for (const std::string& f : e.files) readMenuFile(f);
           break;
+        case SceneClass::BossStage:
+        case SceneClass::FallTest:
+          if (folder_.isFile(e.files[0])) readBossStage(e.files[0], e.sceneClass == SceneClass::FallTest);
+          break;
+        case SceneClass::Event:
+        case SceneClass::Lecture:
+          readEventScene(e);
+          break;
+        case SceneClass::SceneFile:
+          if (folder_.isFile(e.files[0]) && once(e.files[0])) {
+            at(e.files[0], Kind::SceneFile);
+            script::CommandFileReader reader(sceneFileKeywords());
+            reader.open(e.files[0]);
+            reader.forEachCommand([](const script::Statement&) {});
+          }
+          break;
         default:
-          break;  // event scenes, the lecture, boss stages and the fall test are not checked yet
+          break;
       }
     }
   }
@@ -267,6 +323,116 @@ class Checker {
     for (const std::string& f : s.objectFiles) readObjectFile(f);
     if (!s.imageListFile.empty()) readImageList(s.imageListFile);
     if (!s.soundListFile.empty()) readSoundList(s.soundListFile);
+  }
+
+  // A boss stage's or the fall test's setting file, read once though two scene numbers name it.
+  void readBossStage(const std::string& path, bool fallTest) {
+    if (!once(path)) return;
+    at(path, fallTest ? Kind::FallTest : Kind::BossSetting);
+    StageSetting s;
+    BossSetting bosses;
+    if (fallTest)
+      readFallTestSetting(path, s, bosses);
+    else
+      readBossStageSetting(path, s, bosses);
+    for (const std::string& f : s.objectFiles) readObjectFile(f);
+    if (!s.imageListFile.empty()) readImageList(s.imageListFile);
+    if (!s.soundListFile.empty()) readSoundList(s.soundListFile);
+  }
+
+  // An event scene or the lecture: its script (files[0]) and its setting (files[1]), an object
+  // setting file read as the scene reads it. Only scenes with either file present are read.
+  void readEventScene(const CatalogueEntry& e) {
+    const std::string& script = e.files[0];
+    const std::string& setting = e.files[1];
+    if (!folder_.isFile(script) && !folder_.isFile(setting)) return;
+    if (!folder_.isFile(script))
+      add(script, 0, "missing, but scene " + std::to_string(e.number) + " reads it with '" + utf8(setting) + "'");
+    if (!once(setting)) return;
+    at(setting, Kind::EventSetting);
+    std::array<std::string, kObjectCategoryCount> names;
+    script::CommandFileReader reader(objectSettingKeywords());
+    reader.open(setting);
+    reader.forEachCommand([&](const script::Statement& st) { names[static_cast<std::size_t>(st.code)] = st.text; });
+    for (const std::string& f : names) readObjectFile(f);
+    checkEventScript(script, names[static_cast<std::size_t>(categoryIndex(ObjectCategory::EF))]);
+  }
+
+  // An event script is not read by the command file reader: the scene splits it into statements
+  // with the engine's tokenizer as it runs and looks each keyword up in its table. The same split
+  // here, each statement at the line of its first token.
+  void checkEventScript(const std::string& path, const std::string& effects) {
+    auto bytes = folder_.readFile(path);
+    if (!bytes) return;  // reported as missing
+    const std::u16string text =
+        text::cp932ToUtf16(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    auto types = objectTypes_.find(pathKey(effects));
+    const std::int32_t efTypes = types == objectTypes_.end() ? 0 : types->second;
+    const std::vector<EventScriptKeyword> keywords = eventScriptKeywords();
+    std::int32_t slots = 0;
+    script::TextCursor cursor{text, 0};
+    for (;;) {
+      std::u16string statement;
+      std::size_t start = 0;
+      for (std::u16string_view tok = cursor.readToken(); !tok.empty() && tok != u";"; tok = cursor.readToken()) {
+        if (tok == u"//") {
+          cursor.skipLine();
+          continue;
+        }
+        if (statement.empty()) start = cursor.pos - tok.size();
+        statement.append(tok);
+      }
+      if (statement.empty()) {
+        if (cursor.atEnd()) break;
+        continue;
+      }
+      const auto line = static_cast<std::uint32_t>(
+          1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(start), u'\n'));
+      script::TextCursor st{statement, 0};
+      if (st.readToken() != u"#") continue;  // the scene skips it
+      std::u16string word(st.readToken());
+      for (char16_t& c : word)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+      const std::string keyword = text::utf16ToUtf8(word);
+      const bool colon = st.readToken() == u":";
+      auto known = std::find_if(keywords.begin(), keywords.end(),
+                                [&](const EventScriptKeyword& k) { return k.keyword == keyword; });
+      if (!colon || known == keywords.end() || known->ignored) {
+        add(path, line,
+            "'" + keyword + "'" +
+                (known == keywords.end() ? " is not an event script command"
+                 : colon                 ? " is not carried out"
+                                         : " without ':'") +
+                ": the scene shows \"Command = " + keyword + "\" and goes on");
+        continue;
+      }
+      std::array<std::int32_t, 4> v{};
+      for (int i = 0; i < known->integers; ++i) {
+        v[static_cast<std::size_t>(i)] = st.readInteger();
+        st.skipWhitespace();
+        if (!st.atEnd() && st.peek() == u',') ++st.pos;
+      }
+      auto number = [&](std::int32_t n, Table t) {
+        Seen seen;
+        seen.line = line;
+        seen.keyword = keyword;
+        seen.ints[0] = n;
+        checkNumber(path, seen, NumberRef{keyword, 0, t});
+      };
+      if (keyword == "setobjectmax") slots = std::clamp(v[0], 0, EventScene::kMaxSlots);
+      if (keyword == "playbgm" || keyword == "playsound") number(v[0], Table::Sound);
+      if (keyword == "setnextscene") number(v[0], Table::Scene);
+      if (keyword == "objectcreate") {
+        if (v[1] < 0 || v[1] >= efTypes)
+          add(path, line,
+              "objectcreate: type " + std::to_string(v[1]) + ", but the effect file '" + utf8(effects) +
+                  "' (setobjm_ef) defines " + std::to_string(efTypes) + " types");
+        if (v[0] < 0 || v[0] >= slots)
+          add(path, line,
+              "objectcreate: slot " + std::to_string(v[0]) + " outside the " + std::to_string(slots) +
+                  " of setobjectmax: the object is created but no command can reach it");
+      }
+    }
   }
 
   void readMenuFile(const std::string& path) {
@@ -498,10 +664,13 @@ class Checker {
     }
   }
 
-  // Maps against the stage's object files; replays against the replay time.
+  // Maps against the stage's object files; replays against the replay time; bosses against the
+  // enemy object file.
   void checkStages() {
     for (const auto& [path, statements] : collector_.files) {
-      if (kindOf(path) != Kind::StageSetting) continue;
+      const Kind kind = kindOf(path);
+      if (kind == Kind::BossSetting || kind == Kind::FallTest) checkBosses(path, statements);
+      if (kind != Kind::StageSetting && kind != Kind::BossSetting) continue;
       std::map<std::string, std::string> last;  // keyword -> string argument
       std::map<std::string, const Seen*> where;
       std::int32_t replayTicks = 0;
@@ -522,6 +691,26 @@ class Checker {
                     std::to_string(replayTicks) + " asks for " + std::to_string(want) + " (8 per tick)");
         }
       }
+    }
+  }
+
+  void checkBosses(const std::string& path, const std::vector<Seen>& statements) {
+    std::string enemies;
+    for (const Seen& s : statements)
+      if (s.command && s.keyword == "setobjm_ec") enemies = s.text;
+    auto types = objectTypes_.find(pathKey(enemies));
+    const std::int32_t count = types == objectTypes_.end() ? 0 : types->second;
+    std::int32_t bosses = 0;
+    for (const Seen& s : statements) {
+      if (!s.command || s.keyword != "addboss") continue;
+      if (++bosses > BossSetting::kMaxBosses) {
+        add(path, s.line, "addboss: more than " + std::to_string(BossSetting::kMaxBosses) + " bosses; this one is ignored");
+        continue;
+      }
+      if (s.ints[0] < 0 || s.ints[0] >= count)
+        add(path, s.line,
+            "addboss: type " + std::to_string(s.ints[0]) + ", but the enemy file '" + utf8(enemies) + "' (setobjm_ec) defines " +
+                std::to_string(count) + " types");
     }
   }
 

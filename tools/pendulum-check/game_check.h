@@ -1,6 +1,7 @@
 #pragma once
-// Checks a whole game folder the way the engine reads it: the start-up tables, every stage, the
-// menu screens' files, maps, replays, pictures and sounds. Every message box the engine would
+// Checks a whole game folder the way the engine reads it: the start-up tables, every stage, boss
+// stage and the fall test, the event scenes' scripts and settings, the scene files, the menu
+// screens' files, maps, replays, pictures and sounds. Every message box the engine would
 // show becomes a finding at the file and line of the statement behind it, and the checker adds
 // what the engine passes over in silence (entries beyond a declared count, numbers outside their
 // table, frames outside their picture, missing labels and scenes, undecodable media, ...).
