@@ -872,7 +872,7 @@ void bossA(cairo_t* c, double x, double y, int f, bool angry) {
 }
 
 void sheetBoss() {
-  Canvas cv(512, 384);
+  Canvas cv(512, 416);  // B reaches down to row 416
   cairo_t* c = cv.cr;
   for (int f = 0; f < 2; ++f) {
     bossA(c, 192 * f + 96, 72, f, false);
