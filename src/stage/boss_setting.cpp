@@ -60,20 +60,6 @@ constexpr CommandSpec kFallTestCommands[] = {
     {"setnextscene", kNextScene, ArgKind::Integers},
 };
 
-// The category each `setobjm_*` command names.
-ObjectCategory objectCategory(int code) {
-  switch (code) {
-    case kObjEa: return ObjectCategory::EA;
-    case kObjEb: return ObjectCategory::EB;
-    case kObjEc: return ObjectCategory::EC;
-    case kObjEf: return ObjectCategory::EF;
-    case kObjIt: return ObjectCategory::IT;
-    case kObjMo: return ObjectCategory::MO;
-    case kObjSb: return ObjectCategory::SB;
-    default: return ObjectCategory::SC;
-  }
-}
-
 void read(std::string_view path, std::span<const CommandSpec> table, StageSetting& s, BossSetting& b) {
   script::CommandFileReader reader(table);
   reader.open(path);
@@ -106,7 +92,11 @@ void read(std::string_view path, std::span<const CommandSpec> table, StageSettin
         break;
       }
       case kTimeLimit: b.timeLeft = v; break;
-      default: s.objectFiles[static_cast<std::size_t>(categoryIndex(objectCategory(st.code)))] = st.text; break;
+      default: {  // setobjm_ea … setobjm_sc
+        const ObjectCategory c = kObjectFileCommandCategories[st.code - kObjEa];
+        s.objectFiles[static_cast<std::size_t>(categoryIndex(c))] = st.text;
+        break;
+      }
     }
   });
 }

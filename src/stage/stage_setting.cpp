@@ -44,20 +44,6 @@ constexpr CommandSpec kCommands[] = {
     {"setnextscene", kNextScene, ArgKind::Integers},
 };
 
-// The category each `setobjm_*` command names.
-ObjectCategory objectCategory(int code) {
-  switch (code) {
-    case kObjEa: return ObjectCategory::EA;
-    case kObjEb: return ObjectCategory::EB;
-    case kObjEc: return ObjectCategory::EC;
-    case kObjEf: return ObjectCategory::EF;
-    case kObjIt: return ObjectCategory::IT;
-    case kObjMo: return ObjectCategory::MO;
-    case kObjSb: return ObjectCategory::SB;
-    default: return ObjectCategory::SC;
-  }
-}
-
 // Stores the value of every command in the field it names.
 void store(script::CommandFileReader& reader, StageSetting& s) {
   reader.forEachCommand([&](const Statement& st) {
@@ -88,7 +74,11 @@ void store(script::CommandFileReader& reader, StageSetting& s) {
         break;
       case kReplayTime: s.replayTicks = v; break;
       case kNextScene: s.nextScene = v; break;
-      default: s.objectFiles[static_cast<std::size_t>(categoryIndex(objectCategory(st.code)))] = st.text; break;
+      default: {  // setobjm_ea … setobjm_sc
+        const ObjectCategory c = kObjectFileCommandCategories[st.code - kObjEa];
+        s.objectFiles[static_cast<std::size_t>(categoryIndex(c))] = st.text;
+        break;
+      }
     }
   });
 }

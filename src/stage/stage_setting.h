@@ -20,6 +20,12 @@ struct CommandSpec;
 // The keywords of stage setting files.
 std::span<const script::CommandSpec> stageSettingKeywords();
 
+// The categories of the eight object-file commands in their keyword order: setobjm_ea, _eb, _ec,
+// _ef, _it, _mo, _sb, _sc.
+inline constexpr ObjectCategory kObjectFileCommandCategories[kObjectCategoryCount] = {
+    ObjectCategory::EA, ObjectCategory::EB, ObjectCategory::EC, ObjectCategory::EF,
+    ObjectCategory::IT, ObjectCategory::MO, ObjectCategory::SB, ObjectCategory::SC};
+
 struct StageSetting {
   std::string mapFile;
   std::string imageListFile;
