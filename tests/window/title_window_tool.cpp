@@ -9,7 +9,12 @@
 //   title_window_tool count FILE X Y W H RRGGBB
 //     Prints how many pixels of the W x H box at (X, Y) of the XWD picture FILE (as Xvfb keeps its
 //     screen with -fbdir) have the colour RRGGBB. Exits 1 when FILE is no XWD picture it can read
-//     or the box is not inside it.
+//     or the box is not inside it. RRGGBB may be "light": pixels whose three channels are all
+//     200 or more (anti-aliased text and glows, whatever their exact colour).
+//
+//   title_window_tool loud FILE [FROM]
+//     Prints how many 16-bit samples of the raw sound FILE (as SDL's disk audio driver writes it)
+//     from byte FROM on (default 0) are louder than 200, out of how many: "LOUD TOTAL".
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -80,6 +85,8 @@ std::uint32_t field(const std::vector<std::uint8_t>& b, std::size_t i) {
          static_cast<std::uint32_t>(b[at + 2]) << 8 | b[at + 3];
 }
 
+constexpr std::uint32_t kLight = 0xFFFFFFFFu;  // any colour with every channel >= 200
+
 int countColour(const char* file, long x0, long y0, long w, long h, std::uint32_t rgb) {
   std::ifstream in(file, std::ios::binary);
   const std::vector<std::uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -106,14 +113,31 @@ int countColour(const char* file, long x0, long y0, long w, long h, std::uint32_
       const std::uint8_t* p = &b[start + static_cast<std::size_t>(y) * bytesPerLine + static_cast<std::size_t>(x) * 4];
       const std::uint32_t v = byteOrder == 0 ? (p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24)
                                              : (static_cast<std::uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]);
-      if ((v & 0xFFFFFF) == rgb) ++count;
+      if (rgb == kLight ? ((v >> 16 & 0xFF) >= 200 && (v >> 8 & 0xFF) >= 200 && (v & 0xFF) >= 200)
+                        : (v & 0xFFFFFF) == rgb)
+        ++count;
     }
   std::printf("%ld\n", count);
   return 0;
 }
 
+int countLoud(const char* file, std::size_t from) {
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<std::uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  long loud = 0;
+  from &= ~std::size_t{1};
+  for (std::size_t i = from; i + 1 < b.size(); i += 2) {
+    const auto s = static_cast<std::int16_t>(static_cast<std::uint16_t>(b[i] | b[i + 1] << 8));
+    if (s > 200 || s < -200) ++loud;
+  }
+  std::printf("%ld %zu\n", loud, b.size() > from ? (b.size() - from) / 2 : 0);
+  return 0;
+}
+
 int usage() {
-  std::fputs("usage: title_window_tool game DIR\n       title_window_tool count FILE X Y W H RRGGBB\n", stderr);
+  std::fputs("usage: title_window_tool game DIR\n       title_window_tool count FILE X Y W H RRGGBB|light\n"
+             "       title_window_tool loud FILE [FROM]\n",
+             stderr);
   return 2;
 }
 
@@ -125,6 +149,9 @@ int main(int argc, char** argv) {
   if (command == "count" && argc == 8)
     return countColour(argv[2], std::strtol(argv[3], nullptr, 10), std::strtol(argv[4], nullptr, 10),
                        std::strtol(argv[5], nullptr, 10), std::strtol(argv[6], nullptr, 10),
-                       static_cast<std::uint32_t>(std::strtoul(argv[7], nullptr, 16)));
+                       std::string(argv[7]) == "light" ? kLight
+                                                       : static_cast<std::uint32_t>(std::strtoul(argv[7], nullptr, 16)));
+  if (command == "loud" && (argc == 3 || argc == 4))
+    return countLoud(argv[2], argc == 4 ? std::strtoull(argv[3], nullptr, 10) : 0);
   return usage();
 }
