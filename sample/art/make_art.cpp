@@ -4,6 +4,7 @@
 // The sheet layouts here and the rectangles in sample/game/Sprite must agree; each sheet says
 // where its pieces are.
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cmath>
 #include <cstdint>
@@ -1365,5 +1366,9 @@ int main(int argc, char** argv) {
     Canvas blank(8, 8);
     blank.save("blank");
   }
+  // Cairo and fontconfig keep the fonts they matched until told to let go; letting go here keeps
+  // leak checkers (the sanitizer build runs this program) quiet.
+  cairo_debug_reset_static_data();
+  FcFini();
   return 0;
 }
