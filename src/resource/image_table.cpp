@@ -1,6 +1,8 @@
 #include "resource/image_table.h"
 
 #include <array>
+#include <bit>
+#include <cmath>
 #include <utility>
 
 #include "media/eri.h"
@@ -184,6 +186,37 @@ void ImageTable::draw(Picture& target, const DrawRequest& r) {
   p.angle = r.angle;
   p.scaleX = r.scaleX;
   p.scaleY = r.scaleY;
+  DrawPlacement place;
+  const bool turned = static_cast<float>(r.angle) != 0.0f || std::abs(static_cast<float>(r.scaleX)) != 1.0f ||
+                      std::abs(static_cast<float>(r.scaleY)) != 1.0f;
+  if (p.transparency < 256 && turned) {
+    // A turned or scaled draw near the target: from its stamp, made the first time.
+    place = computePlacement(p);
+    if (place.valid && std::abs(place.X) <= 65536.0 && std::abs(place.Y) <= 65536.0) {
+      StampKey key;
+      if (r.source)
+        key.source = {r.source[0], r.source[1], r.source[2], r.source[3]};
+      else
+        key.source = {-1, -1, -1, -1};
+      key.matrix = {std::bit_cast<std::uint32_t>(place.m0), std::bit_cast<std::uint32_t>(place.m1),
+                    std::bit_cast<std::uint32_t>(place.m2), std::bit_cast<std::uint32_t>(place.m3)};
+      auto found = e.stamps.find(key);
+      if (found == e.stamps.end()) {
+        if (e.stamps.size() >= kMaxStamps) e.stamps.clear();
+        auto stamp = std::make_unique<DrawStamp>();
+        DrawParams q = p;
+        if (const VisibleArea* area = e.picture->hasAlpha() ? visibleArea(e, r.source) : nullptr) {
+          if (area->shows) q.visible = area->part.data();
+        }
+        if (!makeDrawStamp(*e.picture, q, kMaxStampPixels, *stamp)) stamp.reset();
+        found = e.stamps.emplace(key, std::move(stamp)).first;
+      }
+      if (found->second) {
+        drawStamp(target, *found->second, place, r.transparency, r.addColour);
+        return;
+      }
+    }
+  }
   if (e.picture->hasAlpha()) {
     // Only what shows of the rectangle is drawn (the same pixels, fewer visited).
     if (const VisibleArea* area = visibleArea(e, r.source)) {
@@ -194,9 +227,18 @@ void ImageTable::draw(Picture& target, const DrawRequest& r) {
   drawPicture(target, *e.picture, p);
 }
 
+std::size_t ImageTable::StampKeyHash::operator()(const StampKey& k) const {
+  std::uint64_t h = 0x9E3779B97F4A7C15ull;
+  auto mix = [&h](std::uint32_t v) { h = (h ^ v) * 0x100000001B3ull; h ^= h >> 29; };
+  for (std::int32_t v : k.source) mix(static_cast<std::uint32_t>(v));
+  for (std::uint32_t v : k.matrix) mix(v);
+  return static_cast<std::size_t>(h);
+}
+
 void ImageTable::replacePicture(Entry& e, std::optional<Picture> picture) {
   e.picture = std::move(picture);
   e.visible.clear();
+  e.stamps.clear();
 }
 
 const ImageTable::VisibleArea* ImageTable::visibleArea(Entry& e, const std::int32_t* source) {

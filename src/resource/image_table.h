@@ -6,12 +6,15 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/draw/draw.h"
 #include "platform/draw/picture.h"
 
 namespace pendulum {
@@ -90,11 +93,27 @@ class ImageTable {
   static constexpr std::size_t kMaxVisibleAreas = 64;    // per picture; the list starts again beyond
   static constexpr std::int64_t kMaxVisibleScan = 65536;  // larger rectangles are drawn without
 
+  // Rotated and scaled draws of an entry's picture keep their stamps (makeDrawStamp), by source
+  // rectangle and matrix: bullets and enemies turned to many angles come back to the same few
+  // frame after frame, and copying a stamp costs far less than the affine draw.
+  struct StampKey {
+    std::array<std::int32_t, 4> source{};  // the rectangle, or all −1 for the whole picture
+    std::array<std::uint32_t, 4> matrix{};  // the bits of m0 .. m3
+    bool operator==(const StampKey&) const = default;
+  };
+  struct StampKeyHash {
+    std::size_t operator()(const StampKey& k) const;
+  };
+  static constexpr std::size_t kMaxStamps = 512;          // per picture; the set starts again beyond
+  static constexpr std::int64_t kMaxStampPixels = 96 * 96;  // larger draws are not stamped
+
   struct Entry {
     std::optional<Picture> picture;
     std::string path;  // CP932, relative to the game folder
     std::uint8_t resident = 0;
     std::vector<VisibleArea> visible;  // for the picture held now; emptied whenever it changes
+    // Likewise; null: the draw is not stamped (see makeDrawStamp).
+    std::unordered_map<StampKey, std::unique_ptr<DrawStamp>, StampKeyHash> stamps;
   };
 
   bool inTable(std::int32_t n) const { return n >= 0 && static_cast<std::size_t>(n) < entries_.size(); }

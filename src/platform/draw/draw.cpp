@@ -33,6 +33,7 @@ constexpr double kMaxInverse = 4096.0;    // scale floor 1/4096 (see draw.h)
 constexpr int kMaxSide = 1 << 24;         // larger pictures are not drawn
 constexpr int kMaxTargetSide = 1 << 15;   // nor into larger targets
 constexpr double kRowLimit = 1073741824.0;  // 2^30
+constexpr double kAnchorLimit = 65536.0;    // 2^16: the affine rows' anchor column stays within
 constexpr std::int64_t kFixUnit = std::int64_t{1} << 32;
 
 // cos and sin of an angle in degrees; exact at multiples of 90 degrees, so that unrotated and
@@ -248,6 +249,30 @@ class SpansSse2 : public SpansScalar<kAlpha, kFade, kAdd> {
 #endif
 
 using RowsFn = void (*)(const Job&);
+
+// Span loops that store each picture pixel as it is (with the alpha byte set for pictures without
+// alpha): what a stamp holds.
+class SpansCapture {
+ public:
+  explicit SpansCapture(const Job& job) : opaque_(job.picture->hasAlpha() ? 0u : 0xFF000000u) {}
+  void steps(std::int64_t, std::int64_t) {}
+  void forward(std::uint32_t* d, const std::uint32_t* s, int n) const {
+    for (int i = 0; i < n; ++i) d[i] = s[i] | opaque_;
+  }
+  void reverse(std::uint32_t* d, const std::uint32_t* s, int n) const {
+    for (int i = 0; i < n; ++i) d[i] = *(s - i) | opaque_;
+  }
+  void step(std::uint32_t* d, const std::uint32_t* srow, std::int64_t u, std::int64_t du, int n) const {
+    for (int i = 0; i < n; ++i, u += du) d[i] = srow[u >> 32] | opaque_;
+  }
+  void step2(std::uint32_t* d, const std::uint32_t* src, std::ptrdiff_t pitch, std::int64_t u, std::int64_t v,
+             std::int64_t du, std::int64_t dv, int n) const {
+    for (int i = 0; i < n; ++i, u += du, v += dv) d[i] = src[(v >> 32) * pitch + (u >> 32)] | opaque_;
+  }
+
+ private:
+  std::uint32_t opaque_;
+};
 
 // The row loops over the baseline span classes.
 namespace baseline {
@@ -598,18 +623,15 @@ bool visiblePart(const Picture& picture, const std::int32_t* source, std::int32_
   return true;
 }
 
-void drawPicture(Picture& target, const Picture& picture, const DrawParams& p, DrawPath path, DrawKernels kernels) {
-  if (target.empty() || picture.empty()) return;
-  if (picture.width() > kMaxSide || picture.height() > kMaxSide || target.width() > kMaxTargetSide ||
-      target.height() > kMaxTargetSide)
-    return;
-  if (p.transparency >= 256) return;
-  // Filled member by member: as an aggregate the job was cleared with a slow string store first.
-  Job job;
-  job.target = &target;
+namespace {
+
+// Steps 3 to 7 of a draw into `job` (without the target); false when it draws nothing.
+bool setUpJob(Job& job, const Picture& picture, const DrawParams& p, DrawPath path) {
+  if (picture.empty() || picture.width() > kMaxSide || picture.height() > kMaxSide) return false;
+  if (p.transparency >= 256) return false;
   job.picture = &picture;
   job.region = clipSource(picture, p.source);
-  if (job.region.empty) return;
+  if (job.region.empty) return false;
   const SourceRegion& rg = job.region;
   job.part = Box{rg.left, rg.top, rg.right, rg.bottom};
   if (p.visible && picture.hasAlpha()) {
@@ -617,20 +639,79 @@ void drawPicture(Picture& target, const Picture& picture, const DrawParams& p, D
     job.part.top = std::max(job.part.top, p.visible[1]);
     job.part.right = std::min(job.part.right, p.visible[2]);
     job.part.bottom = std::min(job.part.bottom, p.visible[3]);
-    if (job.part.left >= job.part.right || job.part.top >= job.part.bottom) return;  // nothing shows
+    if (job.part.left >= job.part.right || job.part.top >= job.part.bottom) return false;  // nothing shows
   }
   if (path == DrawPath::General || !unitPlacement(p, job.place)) job.place = computePlacement(p);
-  if (!job.place.valid) return;
+  if (!job.place.valid) return false;
   const std::int32_t t = std::max<std::int32_t>(p.transparency, 0);
   job.op.fade = static_cast<std::uint32_t>(256 - t);
-  const bool add = p.addColour != 0xFFFFFFu;
   job.op.addR = (p.addColour >> 16) & 0xFFu;
   job.op.addG = (p.addColour >> 8) & 0xFFu;
   job.op.addB = p.addColour & 0xFFu;
-  const DrawPlacement& m = job.place;
-  const bool unit = m.m1 == 0.0f && m.m2 == 0.0f && (m.m0 == 1.0f || m.m0 == -1.0f) && (m.m3 == 1.0f || m.m3 == -1.0f);
-  const bool general = path == DrawPath::General || !unit;
-  selectRows(kernels, general, picture.hasAlpha(), t != 0, add)(job);
+  return true;
+}
+
+bool unitMatrix(const DrawPlacement& m) {
+  return m.m1 == 0.0f && m.m2 == 0.0f && (m.m0 == 1.0f || m.m0 == -1.0f) && (m.m3 == 1.0f || m.m3 == -1.0f);
+}
+
+}  // namespace
+
+void drawPicture(Picture& target, const Picture& picture, const DrawParams& p, DrawPath path, DrawKernels kernels) {
+  if (target.empty() || target.width() > kMaxTargetSide || target.height() > kMaxTargetSide) return;
+  // Filled member by member: as an aggregate the job was cleared with a slow string store first.
+  Job job;
+  job.target = &target;
+  if (!setUpJob(job, picture, p, path)) return;
+  const bool general = path == DrawPath::General || !unitMatrix(job.place);
+  selectRows(kernels, general, picture.hasAlpha(), p.transparency > 0, p.addColour != 0xFFFFFFu)(job);
+}
+
+bool makeDrawStamp(const Picture& picture, const DrawParams& p, std::int64_t maxPixels, DrawStamp& out) {
+  DrawParams q = p;
+  q.x = q.y = q.pivotX = q.pivotY = 0;
+  q.transparency = 0;
+  Job job;
+  if (!setUpJob(job, picture, q, DrawPath::Auto) || unitMatrix(job.place)) return false;
+  // The part's bounding box relative to (X, Y), one pixel wider on each side, as the affine rows
+  // work it out.
+  const SourceRegion& rg = job.region;
+  const DrawPlacement& pl = job.place;
+  const double du = static_cast<double>(rg.left - rg.originLeft), dv = static_cast<double>(rg.top - rg.originTop);
+  const int ku = job.part.left - rg.left, kv = job.part.top - rg.top;
+  const int cw = job.part.right - job.part.left, ch = job.part.bottom - job.part.top;
+  double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
+  for (int corner = 0; corner < 4; ++corner) {
+    const double u = du + ku + ((corner & 1) ? cw : 0), v = dv + kv + ((corner & 2) ? ch : 0);
+    const double x = u * pl.m0 + v * pl.m2, y = u * pl.m1 + v * pl.m3;
+    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+  }
+  x0 = std::floor(x0) - 1.0, y0 = std::floor(y0) - 1.0, x1 = std::ceil(x1) + 1.0, y1 = std::ceil(y1) + 1.0;
+  const double w = x1 - x0, h = y1 - y0;
+  if (!(w * h <= static_cast<double>(maxPixels)) || !(w < kMaxTargetSide && h < kMaxTargetSide)) return false;
+  out.pixels.reset(static_cast<int>(w), static_cast<int>(h), true, 0);
+  out.left = static_cast<std::int32_t>(x0);
+  out.top = static_cast<std::int32_t>(y0);
+  // Drawn with the pivot's landing point at (−left, −top) of the stamp, every pixel lands inside.
+  job.target = &out.pixels;
+  job.place.X = -x0;
+  job.place.Y = -y0;
+  baseline::affineRows<SpansCapture>(job);
+  out.shows = visiblePart(out.pixels, nullptr, out.part.data());
+  return true;
+}
+
+void drawStamp(Picture& target, const DrawStamp& stamp, const DrawPlacement& place, std::int32_t transparency,
+               std::uint32_t addColour, DrawKernels kernels) {
+  if (!stamp.shows || !place.valid || !(std::abs(place.X) <= kAnchorLimit) || !(std::abs(place.Y) <= kAnchorLimit))
+    return;
+  DrawParams q;
+  q.x = static_cast<std::int32_t>(place.X) + stamp.left;
+  q.y = static_cast<std::int32_t>(place.Y) + stamp.top;
+  q.transparency = transparency;
+  q.addColour = addColour;
+  q.visible = stamp.part.data();
+  drawPicture(target, stamp.pixels, q, DrawPath::Auto, kernels);
 }
 
 }  // namespace pendulum

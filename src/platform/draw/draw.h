@@ -12,8 +12,11 @@
 //   (clipped) source region, and it takes the source pixel whose square holds that point. The
 //   unrotated, unscaled copy therefore puts pixel (u, v) at (X + u, Y + v), and a mirror about the
 //   pivot keeps the picture's footprint when the pivot is at its centre.
-// - The inverse mapping is computed in double per target row and stepped along the row in 32.32
-//   fixed point (exact for the unrotated copy, quarter turns and power-of-two scales). Limits that
+// - The inverse mapping is computed in double per target row, at the centre of the column where the
+//   placement lands (X, clamped to ±65536), and stepped along the row from there in 32.32 fixed
+//   point (exact for the unrotated copy, quarter turns and power-of-two scales). A draw's pixels
+//   therefore depend only on their place relative to (X, Y) while |X| <= 65536: moved by whole
+//   pixels, the same draw paints the same pixels. Limits that
 //   keep every value in range: a scale below 1/4096 (one target pixel spanning more than 4096
 //   picture pixels), a singular matrix, non-finite values, a picture side above 2^24 or a target
 //   side above 32768 draw nothing.
@@ -29,6 +32,7 @@
 // - Added colour (when not 0xFFFFFF): a pixel with alpha a > 0 gets c × (a + 1) >> 8 added to each
 //   of its red, green and blue values (c the matching byte of the colour), saturating at 255,
 //   before blending; alpha-0 pixels stay untouched.
+#include <array>
 #include <cstdint>
 
 #include "platform/draw/picture.h"
@@ -99,5 +103,29 @@ bool drawKernelsAvailable(DrawKernels kernels);
 // transparency of 256 or more.
 void drawPicture(Picture& target, const Picture& picture, const DrawParams& p, DrawPath path = DrawPath::Auto,
                  DrawKernels kernels = DrawKernels::Best);
+
+// The pixels of a rotated or scaled draw, worked out once for drawing the same picture part with
+// the same matrix at many places. `pixels` (with alpha) holds at (x − X − left, y − Y − top), for
+// every target pixel (x, y) that the draw placed at (X, Y) paints, the picture pixel it takes
+// (alpha byte 0xFF for pictures without alpha), and 0 elsewhere; `part` is the rectangle of it
+// holding every pixel of alpha above 0 (`shows` false: none). Copied unrotated to (X + left,
+// Y + top) with the draw's transparency and added colour it paints exactly what the draw paints,
+// as long as |X| and |Y| are at most 65536 (see the rules above).
+struct DrawStamp {
+  Picture pixels;
+  std::int32_t left = 0, top = 0;
+  bool shows = false;
+  std::array<std::int32_t, 4> part{};
+};
+
+// The stamp of drawing `picture` with p's source rectangle, visible part, angle, scales and
+// mirrors (its place, pivot, transparency and colour do not change the stamp). False, and `out`
+// to be ignored, when the draw takes the whole-pixel path, draws nothing, or its stamp would
+// have more than maxPixels pixels.
+bool makeDrawStamp(const Picture& picture, const DrawParams& p, std::int64_t maxPixels, DrawStamp& out);
+// Draws a stamp for a draw whose placement is `place` (computePlacement of its parameters), with
+// its transparency and added colour; nothing when |X| or |Y| is above 65536.
+void drawStamp(Picture& target, const DrawStamp& stamp, const DrawPlacement& place, std::int32_t transparency,
+               std::uint32_t addColour, DrawKernels kernels = DrawKernels::Best);
 
 }  // namespace pendulum

@@ -62,7 +62,7 @@ PENDULUM_DRAW_INLINE std::int64_t toFixed(double v) {
 
 // Narrows [lo, hi) towards the columns x where 0 <= base + x * step < limit. The bounds t0, t1 are
 // the exact ones −base / step and (limit − base) / step to a relative 2^-51; where they matter
-// (within the target, |t| < 2^16) that is far below 0.001, so columns floor(min − 0.001) to
+// (within the target, |t| < 2^17) that is far below 0.001, so columns floor(min − 0.001) to
 // floor(max + 1.001) − 1 hold every such column and at most one more on each side. The exact tests
 // follow.
 PENDULUM_DRAW_INLINE void narrowSpan(std::int64_t base, std::int64_t step, double invStep, std::int64_t limit,
@@ -127,7 +127,12 @@ void affineRows(const Job& job) {
   const std::uint32_t* src = job.picture->row(part.top) + part.left;
   const std::int64_t KU = static_cast<std::int64_t>(ku) << 32, KV = static_cast<std::int64_t>(kv) << 32;
   const std::ptrdiff_t pitch = job.picture->width();
-  const double px0 = 0.5 - pl.X;
+  // Each row is worked out at the centre of the anchor column: the column where the placement
+  // lands (X), so that a draw's pixels depend only on their place relative to it, clamped to
+  // ±2^16 so that every column of the target stays within 2^16 + 2^15 of it.
+  const double anchor = std::clamp(pl.X, -kAnchorLimit, kAnchorLimit);
+  const auto a = static_cast<std::int64_t>(anchor);
+  const double px0 = (anchor + 0.5) - pl.X;
   // Steps of at least 2^24 take narrowSpanNear (see there).
   constexpr std::int64_t kNearStep = std::int64_t{1} << 24;
   const bool nearU = A >= kNearStep || A <= -kNearStep, nearV = C >= kNearStep || C <= -kNearStep;
@@ -149,14 +154,15 @@ void affineRows(const Job& job) {
     int count = 0;
     for (int ty = batch; ty < end; ++ty) {
       const double py = (ty + 0.5) - pl.Y;
-      // u and v at the centre of target column 0 of this row, from the region's corner. Along a
-      // row they change by at most 4096 × 32768 = 2^27, and the region is at most 2^24 wide, so a
-      // row starting beyond 2^30 holds no pixel of it (and skipping it keeps the fixed-point
-      // values far from overflow). Then from the part's corner.
+      // u and v at the centre of the anchor column of this row, from the region's corner. Across
+      // the target they change by at most 4096 × (2^16 + 2^15) < 2^29, and the region is at most
+      // 2^24 wide, so a row with either beyond 2^30 there holds no pixel of it (and skipping it
+      // keeps the fixed-point values far from overflow). Then from the part's corner.
       const double ur = ia * px0 + ib * py - du, vr = ic * px0 + id * py - dv;
       if (!(std::abs(ur) < kRowLimit) || !(std::abs(vr) < kRowLimit)) continue;
       const std::int64_t U = toFixed(ur) - KU, V = toFixed(vr) - KV;
-      double lo = bx0, hi = bx1;
+      // Columns counted from the anchor while narrowing.
+      double lo = bx0 - anchor, hi = bx1 - anchor;
       if (nearU)
         narrowSpanNear(ur - ku, scaleU, cw, lo, hi);
       else
@@ -166,6 +172,7 @@ void affineRows(const Job& job) {
       else
         narrowSpan(V, C, invC, CH, lo, hi);
       if (!(lo < hi)) continue;
+      lo += anchor, hi += anchor;  // exact: whole numbers added to values below 2^17
       // 0 <= lo < hi <= the target width: truncation is the floor.
       int x0 = static_cast<int>(lo), x1 = static_cast<int>(hi);
       auto inside = [&](std::int64_t u, std::int64_t v) {
@@ -175,17 +182,17 @@ void affineRows(const Job& job) {
       // The columns inside form one run. The estimate is mostly one column too wide on either
       // side or exact: one step in from each end, without branches, and a check that both ends
       // are then inside; otherwise the ends are walked in from the estimate.
-      std::int64_t u0 = U + x0 * A, v0 = V + x0 * C;
-      std::int64_t u1 = U + (x1 - 1) * A, v1 = V + (x1 - 1) * C;
+      std::int64_t u0 = U + (x0 - a) * A, v0 = V + (x0 - a) * C;
+      std::int64_t u1 = U + (x1 - 1 - a) * A, v1 = V + (x1 - 1 - a) * C;
       const bool out0 = !inside(u0, v0), out1 = !inside(u1, v1);
       x0 += out0, u0 += out0 ? A : 0, v0 += out0 ? C : 0;
       x1 -= out1, u1 -= out1 ? A : 0, v1 -= out1 ? C : 0;
       if (!(x0 < x1 && inside(u0, v0) && inside(u1, v1))) {
         x0 = static_cast<int>(lo), x1 = static_cast<int>(hi);
-        while (x0 < x1 && !inside(U + x0 * A, V + x0 * C)) ++x0;
-        while (x1 > x0 && !inside(U + (x1 - 1) * A, V + (x1 - 1) * C)) --x1;
+        while (x0 < x1 && !inside(U + (x0 - a) * A, V + (x0 - a) * C)) ++x0;
+        while (x1 > x0 && !inside(U + (x1 - 1 - a) * A, V + (x1 - 1 - a) * C)) --x1;
         if (x0 == x1) continue;
-        u0 = U + x0 * A, v0 = V + x0 * C;
+        u0 = U + (x0 - a) * A, v0 = V + (x0 - a) * C;
       }
       spanOf[count++] = Span{u0, v0, ty, x0, x1 - x0};
       // The target's rows are far apart and seldom in cache: ask for them now, while the other

@@ -4,6 +4,7 @@
 // rules in draw.h written out here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -17,8 +18,8 @@ namespace pendulum {
 namespace {
 
 // The rules of draw.h one target pixel at a time: for each row the inverse mapping of the centre of
-// column 0 in double, in 32.32 fixed point rounded to nearest, stepped by the fixed-point inverse
-// matrix along the row; a pixel is painted when its position falls inside the clipped region, and
+// the anchor column (X clamped to ±65536) in double, in 32.32 fixed point rounded to nearest,
+// stepped by the fixed-point inverse matrix along the row from there; a pixel is painted when its position falls inside the clipped region, and
 // blended channel by channel with the formula written out.
 void plainDraw(Picture& target, const Picture& pic, const DrawParams& p) {
   if (target.empty() || pic.empty() || p.transparency >= 256) return;
@@ -40,11 +41,14 @@ void plainDraw(Picture& target, const Picture& pic, const DrawParams& p) {
   const std::uint32_t addRgb[3] = {(p.addColour >> 16) & 255, (p.addColour >> 8) & 255, p.addColour & 255};
   for (int ty = 0; ty < target.height(); ++ty) {
     const double py = (ty + 0.5) - pl.Y;
-    const double ur = ia * (0.5 - pl.X) + ib * py - du, vr = ic * (0.5 - pl.X) + id * py - dv;
+    const double anchor = std::clamp(pl.X, -65536.0, 65536.0);
+    const double px = (anchor + 0.5) - pl.X;
+    const double ur = ia * px + ib * py - du, vr = ic * px + id * py - dv;
     if (!(std::abs(ur) < 1073741824.0) || !(std::abs(vr) < 1073741824.0)) continue;
     const std::int64_t U = std::llrint(ur * one), V = std::llrint(vr * one);
     for (int tx = 0; tx < target.width(); ++tx) {
-      const std::int64_t u = U + tx * A, v = V + tx * C;
+      const auto k = static_cast<std::int64_t>(tx - anchor);
+      const std::int64_t u = U + k * A, v = V + k * C;
       if (u < 0 || u >= CW || v < 0 || v >= CH) continue;
       const std::uint32_t s = pic.at(rg.left + static_cast<int>(u >> 32), rg.top + static_cast<int>(v >> 32));
       const std::uint32_t a = pic.hasAlpha() ? s >> 24 : 255;
@@ -286,6 +290,106 @@ TEST(DrawAgainstPlainReference, EveryPathAndKernelSetGivesTheReferencePixels) {
     // invisible), or the scenario tests little.
     EXPECT_GT(painted, 120);
   }
+}
+
+// A stamp, made once, drawn at several places (over the edges of the target now and then) paints
+// exactly what the draw itself paints there, with every kernel set; and the draw moved by whole
+// pixels paints the same pixels moved.
+TEST(DrawStamp, PaintsWhatTheDrawPaintsWhereverItIsPlaced) {
+  const std::vector<DrawKernels> kernels = availableKernels();
+  std::uint32_t seed = 99;
+  for (const Scenario& s : kScenarios) {
+    if (s.geometry != Scenario::Rotated && s.geometry != Scenario::Scaled) continue;
+    SCOPED_TRACE(s.name);
+    Generator gen(seed++);
+    int stamped = 0, painted = 0;
+    for (int round = 0; round < 300; ++round) {
+      const Picture pic = gen.picture(s);
+      const Picture before = gen.target(s);
+      std::int32_t rect[4];
+      DrawParams p = gen.params(s, pic, before, rect);
+      std::int32_t part[4] = {0, 0, 0, 0};
+      if (s.margins && gen.chance(50)) {
+        visiblePart(pic, p.source, part);
+        p.visible = part;
+      }
+      DrawStamp stamp;
+      // Transparency and colour are left out of the stamp; they are the copy's.
+      DrawParams q = p;
+      q.x = gen.range(-500, 500), q.y = gen.range(-500, 500), q.transparency = gen.range(0, 300);
+      q.addColour = gen.bits() & 0xFFFFFFu;
+      if (!makeDrawStamp(pic, q, 1 << 20, stamp)) continue;
+      ++stamped;
+      for (int place = 0; place < 3; ++place) {
+        if (place > 0) p.x = gen.range(-40, before.width() + 40), p.y = gen.range(-40, before.height() + 40);
+        Picture want = before;
+        drawPicture(want, pic, p);
+        painted += want != before;
+        for (DrawKernels k : kernels) {
+          Picture got = before;
+          drawStamp(got, stamp, computePlacement(p), p.transparency, p.addColour, k);
+          ASSERT_EQ(got, want) << "round " << round << ", place " << place << ", " << kernelName(k) << " kernels\n"
+                               << describe(pic, p, before) << "\n"
+                               << firstDifferences(got, want);
+        }
+      }
+    }
+    // Enough draws made a stamp and painted something for the comparison to mean something.
+    EXPECT_GT(stamped, 100);
+    EXPECT_GT(painted, 100);
+  }
+}
+
+TEST(DrawStamp, UnitDrawsOversizedStampsAndFarPlacesAreLeftToTheDraw) {
+  Picture pic(8, 8, true, 0xFF808080u);
+  DrawStamp stamp;
+  DrawParams p;
+  EXPECT_FALSE(makeDrawStamp(pic, p, 1 << 20, stamp));  // upright at natural size: the copy path
+  p.mirrorH = 1.0;
+  p.angle = 256.0;
+  EXPECT_FALSE(makeDrawStamp(pic, p, 1 << 20, stamp));  // a mirror and a half turn: likewise
+  p.angle = 40.0;
+  EXPECT_FALSE(makeDrawStamp(pic, p, 16, stamp));       // more pixels than allowed
+  ASSERT_TRUE(makeDrawStamp(pic, p, 1 << 20, stamp));
+  EXPECT_TRUE(stamp.shows);
+  Picture target(32, 32, false, 0);
+  p.x = 65537 + 16;  // the placement lands beyond 65536: nothing from the stamp
+  p.pivotX = 65537;
+  drawStamp(target, stamp, computePlacement(p), 0, 0xFFFFFF);
+  EXPECT_EQ(target, Picture(32, 32, false, 0));
+}
+
+// Draws placed far off the target (beyond the anchor's limit of 65536) and stretched into it: the
+// rows are worked out from the clamped anchor column, as the reference does.
+TEST(DrawAgainstPlainReference, FarPlacementsStretchedIntoTheTarget) {
+  std::mt19937 rng(4242);
+  int painted = 0;
+  for (int round = 0; round < 200; ++round) {
+    Picture pic(1 + static_cast<int>(rng() % 6), 1 + static_cast<int>(rng() % 6), rng() % 2 == 0);
+    for (auto& v : pic.pixels()) v = static_cast<std::uint32_t>(rng()) | (rng() % 3 ? 0xFF000000u : 0u);
+    const bool left = rng() % 2 == 0;
+    DrawParams p;
+    const double scale = 70000.0 / pic.width() * (1.0 + (rng() % 1000) / 1000.0);
+    p.scaleX = scale;
+    p.scaleY = 1.0 + (rng() % 3);
+    p.angle = (rng() % 2 ? 0.0 : 0.003) * (rng() % 2 ? 1 : -1);
+    p.x = left ? -70000 - static_cast<int>(rng() % 5000) : 70000 + static_cast<int>(rng() % 5000);
+    p.y = static_cast<int>(rng() % 40);
+    p.pivotX = left ? 0 : pic.width();
+    Picture before(48, 48, rng() % 2 == 0);
+    for (auto& v : before.pixels()) v = static_cast<std::uint32_t>(rng());
+    Picture want = before;
+    plainDraw(want, pic, p);
+    painted += want != before;
+    for (DrawKernels k : availableKernels()) {
+      Picture got = before;
+      drawPicture(got, pic, p, DrawPath::Auto, k);
+      ASSERT_EQ(got, want) << "round " << round << ", " << kernelName(k) << " kernels\n"
+                           << describe(pic, p, before) << "\n"
+                           << firstDifferences(got, want);
+    }
+  }
+  EXPECT_GT(painted, 100);
 }
 
 TEST(VisiblePart, SmallestRectangleOfTheRegionWithAlphaAboveZero) {
