@@ -27,10 +27,16 @@ void unitRows(const Job& job) {
   const std::int64_t v0 = flipY ? rg.originTop + Y - 1 - ty0 : rg.originTop + ty0 - Y;
   const int n = static_cast<int>(tx1 - tx0);
   const S spans(job);
-  for (std::int64_t ty = ty0; ty < ty1; ++ty) {
-    const std::int64_t v = flipY ? v0 - (ty - ty0) : v0 + (ty - ty0);
-    std::uint32_t* d = job.target->row(static_cast<int>(ty)) + tx0;
-    const std::uint32_t* s = job.picture->row(static_cast<int>(v)) + u0;
+  // Row pointers stepped here: the pixel stores could alias the pictures' sizes, which would
+  // otherwise be read again for every row.
+  std::uint32_t* const target = job.target->row(0);
+  const std::uint32_t* const picture = job.picture->row(0);
+  const std::ptrdiff_t targetPitch = job.target->width();
+  const std::ptrdiff_t pictureStep = flipY ? -static_cast<std::ptrdiff_t>(job.picture->width()) : job.picture->width();
+  std::ptrdiff_t at = ty0 * targetPitch + tx0, from = v0 * job.picture->width() + u0;
+  for (std::int64_t rows = ty1 - ty0; rows > 0; --rows, at += targetPitch, from += pictureStep) {
+    std::uint32_t* d = target + at;
+    const std::uint32_t* s = picture + from;
     if (flipX)
       spans.reverse(d, s, n);
     else
@@ -127,6 +133,8 @@ void affineRows(const Job& job) {
   const std::uint32_t* src = job.picture->row(part.top) + part.left;
   const std::int64_t KU = static_cast<std::int64_t>(ku) << 32, KV = static_cast<std::int64_t>(kv) << 32;
   const std::ptrdiff_t pitch = job.picture->width();
+  std::uint32_t* const target = job.target->row(0);  // read once: see unitRows
+  const std::ptrdiff_t targetPitch = job.target->width();
   // Each row is worked out at the centre of the anchor column: the column where the placement
   // lands (X), so that a draw's pixels depend only on their place relative to it, clamped to
   // ±2^16 so that every column of the target stays within 2^16 + 2^15 of it.
@@ -197,11 +205,11 @@ void affineRows(const Job& job) {
       spanOf[count++] = Span{u0, v0, ty, x0, x1 - x0};
       // The target's rows are far apart and seldom in cache: ask for them now, while the other
       // spans are worked out.
-      prefetchSpan(job.target->row(ty) + x0, x1 - x0);
+      prefetchSpan(target + ty * targetPitch + x0, x1 - x0);
     }
     for (int k = 0; k < count; ++k) {
       const Span& sp = spanOf[k];
-      std::uint32_t* d = job.target->row(sp.ty) + sp.x0;
+      std::uint32_t* d = target + sp.ty * targetPitch + sp.x0;
       if (C == 0) {  // unrotated (mirrored or scaled): one picture row
         const std::uint32_t* srow = src + (sp.v >> 32) * pitch;
         if (A == kFixUnit)
