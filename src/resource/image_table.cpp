@@ -202,13 +202,19 @@ void ImageTable::draw(Picture& target, const DrawRequest& r) {
                     std::bit_cast<std::uint32_t>(place.m2), std::bit_cast<std::uint32_t>(place.m3)};
       auto found = e.stamps.find(key);
       if (found == e.stamps.end()) {
-        if (e.stamps.size() >= kMaxStamps) e.stamps.clear();
+        if (e.stamps.size() >= kMaxStamps || e.stampPixels > kMaxStampPixelsPerPicture - kMaxStampPixels) {
+          e.stamps.clear();
+          e.stampPixels = 0;
+        }
         auto stamp = std::make_unique<DrawStamp>();
         DrawParams q = p;
         if (const VisibleArea* area = e.picture->hasAlpha() ? visibleArea(e, r.source) : nullptr) {
           if (area->shows) q.visible = area->part.data();
         }
-        if (!makeDrawStamp(*e.picture, q, kMaxStampPixels, *stamp)) stamp.reset();
+        if (makeDrawStamp(*e.picture, q, kMaxStampPixels, *stamp))
+          e.stampPixels += static_cast<std::int64_t>(stamp->pixels.width()) * stamp->pixels.height();
+        else
+          stamp.reset();
         found = e.stamps.emplace(key, std::move(stamp)).first;
       }
       if (found->second) {
@@ -239,6 +245,7 @@ void ImageTable::replacePicture(Entry& e, std::optional<Picture> picture) {
   e.picture = std::move(picture);
   e.visible.clear();
   e.stamps.clear();
+  e.stampPixels = 0;
 }
 
 const ImageTable::VisibleArea* ImageTable::visibleArea(Entry& e, const std::int32_t* source) {

@@ -104,7 +104,9 @@ class ImageTable {
   struct StampKeyHash {
     std::size_t operator()(const StampKey& k) const;
   };
-  static constexpr std::size_t kMaxStamps = 512;          // per picture; the set starts again beyond
+  // Per picture, the set starts again beyond either limit (at most 16 MiB of stamps).
+  static constexpr std::size_t kMaxStamps = 512;
+  static constexpr std::int64_t kMaxStampPixelsPerPicture = std::int64_t{1} << 22;
   static constexpr std::int64_t kMaxStampPixels = 96 * 96;  // larger draws are not stamped
 
   struct Entry {
@@ -114,6 +116,7 @@ class ImageTable {
     std::vector<VisibleArea> visible;  // for the picture held now; emptied whenever it changes
     // Likewise; null: the draw is not stamped (see makeDrawStamp).
     std::unordered_map<StampKey, std::unique_ptr<DrawStamp>, StampKeyHash> stamps;
+    std::int64_t stampPixels = 0;  // held by `stamps`
   };
 
   bool inTable(std::int32_t n) const { return n >= 0 && static_cast<std::size_t>(n) < entries_.size(); }

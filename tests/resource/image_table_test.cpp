@@ -425,6 +425,34 @@ TEST_F(ImageTableTest, DrawsMatchPlainDrawsAsPicturesChange) {
   EXPECT_TRUE(folder.dialogs().empty());
 }
 
+// Turned draws come from stamps the table keeps per picture and starts again when there are too
+// many: more angles than it keeps, drawn and drawn again, give the pixels of plain draws.
+TEST_F(ImageTableTest, TurnedDrawsBeyondTheKeptStampsMatchPlainDraws) {
+  define(1);
+  Picture pic(12, 10, true, 0);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 12; ++x)
+      pic.at(x, y) = (x + y) % 5 ? 0x90000000u | static_cast<std::uint32_t>(0x30507 * (x * 11 + y)) : 0;
+  ASSERT_TRUE(table.putPicture(0, pic));
+  const std::int32_t rect[4] = {1, 1, 11, 9};
+  for (int pass = 0; pass < 2; ++pass)
+    for (int k = 0; k < 700; ++k) {
+      const double angle = 0.7 * k + 1.0;  // 700 different matrices
+      const std::int32_t* source = k % 3 ? rect : nullptr;
+      Picture got(24, 24, false, 0xFF203040u), want = got;
+      DrawQueue q(table, &got);
+      q.add(0, 0, 12 + k % 3, 12, 6, 5, source, k % 4 ? 0 : 100, k % 5 ? 0xFFFFFF : 0x102030, 0.0, 0.0, angle, 1.0,
+            k % 2 ? 1.0 : 1.3);
+      q.flush();
+      DrawParams p;
+      p.x = 12 + k % 3, p.y = 12, p.pivotX = 6, p.pivotY = 5, p.source = source;
+      p.transparency = k % 4 ? 0 : 100, p.addColour = k % 5 ? 0xFFFFFF : 0x102030;
+      p.angle = angle, p.scaleY = k % 2 ? 1.0 : 1.3;
+      drawPicture(want, pic, p);
+      ASSERT_EQ(got, want) << "pass " << pass << ", draw " << k;
+    }
+}
+
 TEST_F(ImageTableTest, AFreshTableIsEmptyAndDrawsNothing) {
   ImageTable fresh;
   EXPECT_FALSE(fresh.ready());
