@@ -190,7 +190,7 @@ void ImageTable::draw(Picture& target, const DrawRequest& r) {
   const bool turned = static_cast<float>(r.angle) != 0.0f || std::abs(static_cast<float>(r.scaleX)) != 1.0f ||
                       std::abs(static_cast<float>(r.scaleY)) != 1.0f;
   if (p.transparency < 256 && turned) {
-    // A turned or scaled draw near the target: from its stamp, made the first time.
+    // A turned or scaled draw near the target: from its stamp, made the second time it comes.
     place = computePlacement(p);
     if (place.valid && std::abs(place.X) <= 65536.0 && std::abs(place.Y) <= 65536.0) {
       StampKey key;
@@ -206,19 +206,21 @@ void ImageTable::draw(Picture& target, const DrawRequest& r) {
           e.stamps.clear();
           e.stampPixels = 0;
         }
+        e.stamps.emplace(key, StampSlot{});
+      } else if (!found->second.seenTwice) {
+        found->second.seenTwice = true;
         auto stamp = std::make_unique<DrawStamp>();
         DrawParams q = p;
         if (const VisibleArea* area = e.picture->hasAlpha() ? visibleArea(e, r.source) : nullptr) {
           if (area->shows) q.visible = area->part.data();
         }
-        if (makeDrawStamp(*e.picture, q, kMaxStampPixels, *stamp))
+        if (makeDrawStamp(*e.picture, q, kMaxStampPixels, *stamp)) {
           e.stampPixels += static_cast<std::int64_t>(stamp->pixels.width()) * stamp->pixels.height();
-        else
-          stamp.reset();
-        found = e.stamps.emplace(key, std::move(stamp)).first;
+          found->second.stamp = std::move(stamp);
+        }
       }
-      if (found->second) {
-        drawStamp(target, *found->second, place, r.transparency, r.addColour);
+      if (found != e.stamps.end() && found->second.stamp) {
+        drawStamp(target, *found->second.stamp, place, r.transparency, r.addColour);
         return;
       }
     }

@@ -104,8 +104,14 @@ class ImageTable {
   struct StampKeyHash {
     std::size_t operator()(const StampKey& k) const;
   };
-  // Per picture, the set starts again beyond either limit (at most 16 MiB of stamps).
-  static constexpr std::size_t kMaxStamps = 512;
+  // A stamp is made the second time its draw comes (a draw seen once, as with an angle that
+  // changes every frame, costs only the look-up). Per picture, the set starts again beyond either
+  // limit (at most 16 MiB of stamps).
+  struct StampSlot {
+    bool seenTwice = false;
+    std::unique_ptr<DrawStamp> stamp;  // null: not (yet) stamped
+  };
+  static constexpr std::size_t kMaxStamps = 8192;
   static constexpr std::int64_t kMaxStampPixelsPerPicture = std::int64_t{1} << 22;
   static constexpr std::int64_t kMaxStampPixels = 96 * 96;  // larger draws are not stamped
 
@@ -115,7 +121,7 @@ class ImageTable {
     std::uint8_t resident = 0;
     std::vector<VisibleArea> visible;  // for the picture held now; emptied whenever it changes
     // Likewise; null: the draw is not stamped (see makeDrawStamp).
-    std::unordered_map<StampKey, std::unique_ptr<DrawStamp>, StampKeyHash> stamps;
+    std::unordered_map<StampKey, StampSlot, StampKeyHash> stamps;
     std::int64_t stampPixels = 0;  // held by `stamps`
   };
 

@@ -425,8 +425,9 @@ TEST_F(ImageTableTest, DrawsMatchPlainDrawsAsPicturesChange) {
   EXPECT_TRUE(folder.dialogs().empty());
 }
 
-// Turned draws come from stamps the table keeps per picture and starts again when there are too
-// many: more angles than it keeps, drawn and drawn again, give the pixels of plain draws.
+// Turned draws come from stamps the table makes the second time a draw comes, keeps per picture
+// and starts again when there are too many: more angles than it keeps, each drawn three times (the
+// plain draw, the one that makes the stamp, one from the stamp), give the pixels of plain draws.
 TEST_F(ImageTableTest, TurnedDrawsBeyondTheKeptStampsMatchPlainDraws) {
   define(1);
   Picture pic(12, 10, true, 0);
@@ -435,9 +436,9 @@ TEST_F(ImageTableTest, TurnedDrawsBeyondTheKeptStampsMatchPlainDraws) {
       pic.at(x, y) = (x + y) % 5 ? 0x90000000u | static_cast<std::uint32_t>(0x30507 * (x * 11 + y)) : 0;
   ASSERT_TRUE(table.putPicture(0, pic));
   const std::int32_t rect[4] = {1, 1, 11, 9};
-  for (int pass = 0; pass < 2; ++pass)
-    for (int k = 0; k < 700; ++k) {
-      const double angle = 0.7 * k + 1.0;  // 700 different matrices
+  for (int k = 0; k < 8300; ++k)
+    for (int pass = 0; pass < 3; ++pass) {
+      const double angle = 0.05 * k + 1.0;  // 8,300 different matrices
       const std::int32_t* source = k % 3 ? rect : nullptr;
       Picture got(24, 24, false, 0xFF203040u), want = got;
       DrawQueue q(table, &got);
