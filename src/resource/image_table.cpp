@@ -186,13 +186,12 @@ void ImageTable::draw(Picture& target, const DrawRequest& r) {
   p.angle = r.angle;
   p.scaleX = r.scaleX;
   p.scaleY = r.scaleY;
-  DrawPlacement place;
   const bool turned = static_cast<float>(r.angle) != 0.0f || std::abs(static_cast<float>(r.scaleX)) != 1.0f ||
                       std::abs(static_cast<float>(r.scaleY)) != 1.0f;
   if (p.transparency < 256 && turned) {
     // A turned or scaled draw near the target: from its stamp, made the second time it comes.
-    place = computePlacement(p);
-    if (place.valid && std::abs(place.X) <= 65536.0 && std::abs(place.Y) <= 65536.0) {
+    const DrawPlacement place = computePlacement(p);
+    if (place.valid && std::abs(place.X) <= kDrawAnchorLimit && std::abs(place.Y) <= kDrawAnchorLimit) {
       StampKey key;
       if (r.source)
         key.source = {r.source[0], r.source[1], r.source[2], r.source[3]};

@@ -120,7 +120,7 @@ class ImageTable {
     std::string path;  // CP932, relative to the game folder
     std::uint8_t resident = 0;
     std::vector<VisibleArea> visible;  // for the picture held now; emptied whenever it changes
-    // Likewise; null: the draw is not stamped (see makeDrawStamp).
+    // Likewise: the stamps of turned draws of the picture held now.
     std::unordered_map<StampKey, StampSlot, StampKeyHash> stamps;
     std::int64_t stampPixels = 0;  // held by `stamps`
   };

@@ -33,7 +33,7 @@ constexpr double kMaxInverse = 4096.0;    // scale floor 1/4096 (see draw.h)
 constexpr int kMaxSide = 1 << 24;         // larger pictures are not drawn
 constexpr int kMaxTargetSide = 1 << 15;   // nor into larger targets
 constexpr double kRowLimit = 1073741824.0;  // 2^30
-constexpr double kAnchorLimit = 65536.0;    // 2^16: the affine rows' anchor column stays within
+constexpr double kAnchorLimit = kDrawAnchorLimit;
 constexpr std::int64_t kFixUnit = std::int64_t{1} << 32;
 
 // cos and sin of an angle in degrees; exact at multiples of 90 degrees, so that unrotated and
@@ -273,6 +273,23 @@ class SpansCapture {
  private:
   std::uint32_t opaque_;
 };
+
+// The affine path's bounding box of a job's part on the target, one pixel wider on each side:
+// columns [x0, x1) and rows [y0, y1), whole numbers, not clipped.
+void partBounds(const Job& job, double& x0, double& y0, double& x1, double& y1) {
+  const SourceRegion& rg = job.region;
+  const DrawPlacement& pl = job.place;
+  const double du = static_cast<double>(rg.left - rg.originLeft), dv = static_cast<double>(rg.top - rg.originTop);
+  const int ku = job.part.left - rg.left, kv = job.part.top - rg.top;
+  const int cw = job.part.right - job.part.left, ch = job.part.bottom - job.part.top;
+  x0 = y0 = std::numeric_limits<double>::infinity(), x1 = y1 = -x0;
+  for (int corner = 0; corner < 4; ++corner) {
+    const double u = du + ku + ((corner & 1) ? cw : 0), v = dv + kv + ((corner & 2) ? ch : 0);
+    const double x = pl.X + u * pl.m0 + v * pl.m2, y = pl.Y + u * pl.m1 + v * pl.m3;
+    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+  }
+  x0 = std::floor(x0) - 1.0, y0 = std::floor(y0) - 1.0, x1 = std::ceil(x1) + 1.0, y1 = std::ceil(y1) + 1.0;
+}
 
 // The row loops over the baseline span classes.
 namespace baseline {
@@ -673,20 +690,9 @@ bool makeDrawStamp(const Picture& picture, const DrawParams& p, std::int64_t max
   q.transparency = 0;
   Job job;
   if (!setUpJob(job, picture, q, DrawPath::Auto) || unitMatrix(job.place)) return false;
-  // The part's bounding box relative to (X, Y), one pixel wider on each side, as the affine rows
-  // work it out.
-  const SourceRegion& rg = job.region;
-  const DrawPlacement& pl = job.place;
-  const double du = static_cast<double>(rg.left - rg.originLeft), dv = static_cast<double>(rg.top - rg.originTop);
-  const int ku = job.part.left - rg.left, kv = job.part.top - rg.top;
-  const int cw = job.part.right - job.part.left, ch = job.part.bottom - job.part.top;
-  double x0 = std::numeric_limits<double>::infinity(), y0 = x0, x1 = -x0, y1 = -x0;
-  for (int corner = 0; corner < 4; ++corner) {
-    const double u = du + ku + ((corner & 1) ? cw : 0), v = dv + kv + ((corner & 2) ? ch : 0);
-    const double x = u * pl.m0 + v * pl.m2, y = u * pl.m1 + v * pl.m3;
-    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-  }
-  x0 = std::floor(x0) - 1.0, y0 = std::floor(y0) - 1.0, x1 = std::ceil(x1) + 1.0, y1 = std::ceil(y1) + 1.0;
+  // The part's box relative to (X, Y) = (0, 0), as the affine rows work it out.
+  double x0, y0, x1, y1;
+  partBounds(job, x0, y0, x1, y1);
   const double w = x1 - x0, h = y1 - y0;
   if (!(w * h <= static_cast<double>(maxPixels)) || !(w < kMaxTargetSide && h < kMaxTargetSide)) return false;
   out.pixels.reset(static_cast<int>(w), static_cast<int>(h), true, 0);

@@ -111,6 +111,10 @@ void drawPicture(Picture& target, const Picture& picture, const DrawParams& p, D
 // holding every pixel of alpha above 0 (`shows` false: none). Copied unrotated to (X + left,
 // Y + top) with the draw's transparency and added colour it paints exactly what the draw paints,
 // as long as |X| and |Y| are at most 65536 (see the rules above).
+// How far from the target's origin (either way, either axis) a placement may land for its
+// pixels to depend only on their place relative to it, and so for a stamp to be drawn there.
+inline constexpr double kDrawAnchorLimit = 65536.0;
+
 struct DrawStamp {
   Picture pixels;
   std::int32_t left = 0, top = 0;

@@ -114,16 +114,12 @@ void affineRows(const Job& job) {
   const int ku = part.left - rg.left, kv = part.top - rg.top;
   const int cw = part.right - part.left, ch = part.bottom - part.top;
 
-  // Bounding box of the part on the target, one pixel wider on each side.
-  double bx0 = std::numeric_limits<double>::infinity(), by0 = bx0, bx1 = -bx0, by1 = -bx0;
-  for (int corner = 0; corner < 4; ++corner) {
-    const double u = du + ku + ((corner & 1) ? cw : 0), v = dv + kv + ((corner & 2) ? ch : 0);
-    const double x = pl.X + u * m0 + v * m2, y = pl.Y + u * m1 + v * m3;
-    bx0 = std::min(bx0, x), bx1 = std::max(bx1, x), by0 = std::min(by0, y), by1 = std::max(by1, y);
-  }
+  // Bounding box of the part on the target, one pixel wider on each side, clipped to it.
+  double bx0, by0, bx1, by1;
+  partBounds(job, bx0, by0, bx1, by1);
   const double W = job.target->width(), H = job.target->height();
-  bx0 = std::max(std::floor(bx0) - 1.0, 0.0), bx1 = std::min(std::ceil(bx1) + 1.0, W);
-  by0 = std::max(std::floor(by0) - 1.0, 0.0), by1 = std::min(std::ceil(by1) + 1.0, H);
+  bx0 = std::max(bx0, 0.0), bx1 = std::min(bx1, W);
+  by0 = std::max(by0, 0.0), by1 = std::min(by1, H);
   if (!(bx0 < bx1) || !(by0 < by1)) return;
   const int ty0 = static_cast<int>(by0), ty1 = static_cast<int>(by1);
 
