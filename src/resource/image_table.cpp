@@ -1,5 +1,6 @@
 #include "resource/image_table.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -199,27 +200,25 @@ void ImageTable::draw(Picture& target, const DrawRequest& r) {
         key.source = {-1, -1, -1, -1};
       key.matrix = {std::bit_cast<std::uint32_t>(place.m0), std::bit_cast<std::uint32_t>(place.m1),
                     std::bit_cast<std::uint32_t>(place.m2), std::bit_cast<std::uint32_t>(place.m3)};
-      auto found = e.stamps.find(key);
-      if (found == e.stamps.end()) {
-        if (e.stamps.size() >= kMaxStamps || e.stampPixels > kMaxStampPixelsPerPicture - kMaxStampPixels) {
+      StampSlot* found = e.stamps.find(key);
+      if (!found) {
+        if (e.stamps.count >= kMaxStamps || e.stamps.pixels > kMaxStampPixelsPerPicture - kMaxStampPixels)
           e.stamps.clear();
-          e.stampPixels = 0;
-        }
-        e.stamps.emplace(key, StampSlot{});
-      } else if (!found->second.seenTwice) {
-        found->second.seenTwice = true;
+        e.stamps.insert(key);
+      } else if (!found->seenTwice) {
+        found->seenTwice = true;
         auto stamp = std::make_unique<DrawStamp>();
         DrawParams q = p;
         if (const VisibleArea* area = e.picture->hasAlpha() ? visibleArea(e, r.source) : nullptr) {
           if (area->shows) q.visible = area->part.data();
         }
         if (makeDrawStamp(*e.picture, q, kMaxStampPixels, *stamp)) {
-          e.stampPixels += static_cast<std::int64_t>(stamp->pixels.width()) * stamp->pixels.height();
-          found->second.stamp = std::move(stamp);
+          e.stamps.pixels += static_cast<std::int64_t>(stamp->pixels.width()) * stamp->pixels.height();
+          found->stamp = std::move(stamp);
         }
       }
-      if (found != e.stamps.end() && found->second.stamp) {
-        drawStamp(target, *found->second.stamp, place, r.transparency, r.addColour);
+      if (found && found->stamp) {
+        drawStamp(target, *found->stamp, place, r.transparency, r.addColour);
         return;
       }
     }
@@ -234,19 +233,60 @@ void ImageTable::draw(Picture& target, const DrawRequest& r) {
   drawPicture(target, *e.picture, p);
 }
 
-std::size_t ImageTable::StampKeyHash::operator()(const StampKey& k) const {
-  std::uint64_t h = 0x9E3779B97F4A7C15ull;
-  auto mix = [&h](std::uint32_t v) { h = (h ^ v) * 0x100000001B3ull; h ^= h >> 29; };
-  for (std::int32_t v : k.source) mix(static_cast<std::uint32_t>(v));
-  for (std::uint32_t v : k.matrix) mix(v);
-  return static_cast<std::size_t>(h);
+std::size_t ImageTable::StampSet::home(const StampKey& k) const {
+  auto word = [](std::uint32_t hi, std::uint32_t lo) { return static_cast<std::uint64_t>(hi) << 32 | lo; };
+  const std::uint64_t a = word(static_cast<std::uint32_t>(k.source[0]), static_cast<std::uint32_t>(k.source[1])) ^
+                          word(k.matrix[0], k.matrix[1]) * 0x9E3779B97F4A7C15ull;
+  const std::uint64_t b = word(static_cast<std::uint32_t>(k.source[2]), static_cast<std::uint32_t>(k.source[3])) ^
+                          word(k.matrix[2], k.matrix[3]) * 0xC2B2AE3D27D4EB4Full;
+  const std::uint64_t h = (a * 0xD6E8FEB86659FD93ull) ^ (b * 0xFF51AFD7ED558CCDull);
+  // The top bits of a multiplication depend on every bit of its factor.
+  return static_cast<std::size_t>((h * 0x9E3779B97F4A7C15ull) >> (64 - std::countr_zero(slots.size())));
+}
+
+ImageTable::StampSlot* ImageTable::StampSet::find(const StampKey& key) {
+  if (slots.empty()) return nullptr;
+  const std::size_t mask = slots.size() - 1;
+  for (std::size_t i = home(key);; i = (i + 1) & mask) {
+    StampSlot& s = slots[i];
+    if (!s.used) return nullptr;
+    if (s.key == key) return &s;
+  }
+}
+
+ImageTable::StampSlot& ImageTable::StampSet::insert(const StampKey& key) {
+  if (2 * (count + 1) > slots.size()) {
+    // Twice the slots (64 at first), every held slot moved to its place in the new table.
+    std::vector<StampSlot> old = std::move(slots);
+    slots = std::vector<StampSlot>(std::max<std::size_t>(64, 2 * old.size()));
+    const std::size_t mask = slots.size() - 1;
+    for (StampSlot& s : old) {
+      if (!s.used) continue;
+      std::size_t i = home(s.key);
+      while (slots[i].used) i = (i + 1) & mask;
+      slots[i] = std::move(s);
+    }
+  }
+  const std::size_t mask = slots.size() - 1;
+  std::size_t i = home(key);
+  while (slots[i].used) i = (i + 1) & mask;
+  StampSlot& s = slots[i];
+  s.key = key;
+  s.used = true;
+  ++count;
+  return s;
+}
+
+void ImageTable::StampSet::clear() {
+  for (StampSlot& s : slots) s = StampSlot{};
+  count = 0;
+  pixels = 0;
 }
 
 void ImageTable::replacePicture(Entry& e, std::optional<Picture> picture) {
   e.picture = std::move(picture);
   e.visible.clear();
   e.stamps.clear();
-  e.stampPixels = 0;
 }
 
 const ImageTable::VisibleArea* ImageTable::visibleArea(Entry& e, const std::int32_t* source) {

@@ -11,7 +11,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/draw/draw.h"
@@ -101,15 +100,29 @@ class ImageTable {
     std::array<std::uint32_t, 4> matrix{};  // the bits of m0 .. m3
     bool operator==(const StampKey&) const = default;
   };
-  struct StampKeyHash {
-    std::size_t operator()(const StampKey& k) const;
-  };
   // A stamp is made the second time its draw comes (a draw seen once, as with an angle that
   // changes every frame, costs only the look-up). Per picture, the set starts again beyond either
   // limit (at most 16 MiB of stamps).
   struct StampSlot {
+    StampKey key;
+    bool used = false;
     bool seenTwice = false;
     std::unique_ptr<DrawStamp> stamp;  // null: not (yet) stamped
+  };
+  // The slots of one picture's stamps: open addressing with linear probing in a power-of-two
+  // table at most half full (a look-up is one multiply and mostly one slot).
+  struct StampSet {
+    std::vector<StampSlot> slots;
+    std::size_t count = 0;
+    std::int64_t pixels = 0;  // held by the stamps
+    // The slot of `key`, or null when the set does not hold it.
+    StampSlot* find(const StampKey& key);
+    // A new slot for `key`, which the set does not hold.
+    StampSlot& insert(const StampKey& key);
+    void clear();
+
+   private:
+    std::size_t home(const StampKey& key) const;
   };
   static constexpr std::size_t kMaxStamps = 8192;
   static constexpr std::int64_t kMaxStampPixelsPerPicture = std::int64_t{1} << 22;
@@ -121,8 +134,7 @@ class ImageTable {
     std::uint8_t resident = 0;
     std::vector<VisibleArea> visible;  // for the picture held now; emptied whenever it changes
     // Likewise: the stamps of turned draws of the picture held now.
-    std::unordered_map<StampKey, StampSlot, StampKeyHash> stamps;
-    std::int64_t stampPixels = 0;  // held by `stamps`
+    StampSet stamps;
   };
 
   bool inTable(std::int32_t n) const { return n >= 0 && static_cast<std::size_t>(n) < entries_.size(); }

@@ -157,11 +157,15 @@ bool SpriteTable::selectFrame(const SpriteDefinition& s, std::int16_t channel, s
 std::int16_t SpriteTable::drawSprite(std::int32_t sprite, DrawQueue& queue, std::int16_t channel,
                                      std::int16_t frameCounter, std::int32_t x, std::int32_t y, std::uint32_t key,
                                      std::int32_t transparency, std::uint32_t colour, double mirrorV, double mirrorH,
-                                     double angle, double scaleX, double scaleY) const {
+                                     double angle, double scaleX, double scaleY, FrameBox* box) const {
   const SpriteDefinition* s = this->sprite(sprite);
   Frame f;
-  if (!s || !selectFrame(*s, channel, frameCounter, f)) return frameCounter;
+  if (!s || !selectFrame(*s, channel, frameCounter, f)) {
+    if (box) *box = {};
+    return frameCounter;
+  }
   const auto r = static_cast<std::size_t>(f.rect);
+  if (box) *box = boxOf(*s, r);
   const std::int32_t alpha = arith::add32(transparency, s->transparencyOffsets[r]) & 255;
   const double enlarge = s->enlargements[r] * 0.00392156862745098;
   queue.add(s->imageNumber, key, x, y, s->pivotX[r], s->pivotY[r], s->rectangles[r].data(), alpha, colour, mirrorV,
@@ -173,9 +177,12 @@ FrameBox SpriteTable::frameBox(std::int32_t sprite, std::int16_t channel, std::i
   const SpriteDefinition* s = this->sprite(sprite);
   Frame f;
   if (!s || !selectFrame(*s, channel, frameCounter, f)) return {};
-  const auto r = static_cast<std::size_t>(f.rect);
-  const SpriteRect& rc = s->rectangles[r];
-  const std::int32_t px = s->pivotX[r], py = s->pivotY[r];
+  return boxOf(*s, static_cast<std::size_t>(f.rect));
+}
+
+FrameBox SpriteTable::boxOf(const SpriteDefinition& s, std::size_t r) {
+  const SpriteRect& rc = s.rectangles[r];
+  const std::int32_t px = s.pivotX[r], py = s.pivotY[r];
   return FrameBox{arith::neg32(px), arith::neg32(py), arith::sub32(arith::sub32(rc[kRight], rc[kLeft]), px),
                   arith::sub32(arith::sub32(rc[kBottom], rc[kTop]), py)};
 }

@@ -49,10 +49,11 @@ class SpriteTable {
 
   // Queues the frame for `channel` and `frameCounter`; returns the frame counter to keep.
   // Sprite numbers outside the table, and sprites whose data cannot name a frame, draw nothing.
+  // With `box`, also stores there what frameBox gives for the same arguments.
   std::int16_t drawSprite(std::int32_t sprite, DrawQueue& queue, std::int16_t channel, std::int16_t frameCounter,
                           std::int32_t x, std::int32_t y, std::uint32_t key, std::int32_t transparency,
                           std::uint32_t colour, double mirrorV, double mirrorH, double angle, double scaleX,
-                          double scaleY) const;
+                          double scaleY, FrameBox* box = nullptr) const;
   // The frame's rectangle around its pivot, before enlargement, scale or rotation.
   FrameBox frameBox(std::int32_t sprite, std::int16_t channel, std::int16_t frameCounter) const;
 
@@ -65,6 +66,7 @@ class SpriteTable {
     std::uint32_t counter;
   };
   bool selectFrame(const SpriteDefinition& s, std::int16_t channel, std::int16_t frameCounter, Frame& out) const;
+  static FrameBox boxOf(const SpriteDefinition& s, std::size_t rect);
   std::vector<SpriteDefinition> sprites_;
 };
 

@@ -37,7 +37,6 @@ void CGameObject::Draw() {
   }
 
   const SpriteTable& sprites = owner->context.sprites;
-  const FrameBox box = sprites.frameBox(spriteNumber, channel, frameCounter);
   const std::int32_t facing = imageAngle & 511;
   const double mirror = mirrorFacing != 0 && facing >= 128 && facing <= 383 ? 256.0 : 0.0;
 
@@ -46,8 +45,10 @@ void CGameObject::Draw() {
   // A negative draw key sorts as a large unsigned key.
   const std::uint32_t key = static_cast<std::uint32_t>(static_cast<std::int32_t>(drawKey));
 
+  // The frame's box, for the copy below, from the same frame selection as the draw.
+  FrameBox box;
   frameCounter = sprites.drawSprite(spriteNumber, *drawQueue, channel, frameCounter, sx, sy, key, transparency,
-                                    colour, mirror, 0.0, static_cast<double>(imageAngle), 1.0, 1.0);
+                                    colour, mirror, 0.0, static_cast<double>(imageAngle), 1.0, 1.0, &box);
 
   if ((categoryWord & (kCategoryBounded | kCategoryUnwrapped)) == 0) {
     const std::int32_t width = sub32(right, left);

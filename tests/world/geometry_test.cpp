@@ -52,6 +52,19 @@ TEST(Geometry, ImageAngleRounding) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(roundImageAngle(c.angle, c.directions), c.expected) << c.angle << " with " << c.directions;
+  // Every angle, negative ones included, against the division as written (which rounds towards
+  // zero), for the powers of two that take the masked path and a few other counts.
+  for (int d : {1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 3, 5, 6, 12, 100, 300, 511}) {
+    for (int a = -32768; a <= 32767; ++a) {
+      const std::int32_t step = 512 / d;
+      const auto want = static_cast<std::int16_t>(((512 / (2 * d) + a) / step * step) & 511);
+      const auto got = roundImageAngle(static_cast<std::int16_t>(a), static_cast<std::int16_t>(d));
+      if (got != want) {
+        ADD_FAILURE() << a << " with " << d << ": " << got << ", not " << want;
+        return;
+      }
+    }
+  }
 }
 
 }  // namespace

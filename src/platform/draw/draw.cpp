@@ -320,14 +320,10 @@ class SpansAvx2 : public SpansSse2<kAlpha, kFade, kAdd> {
         shortcuts_(job.part.right - job.part.left > kShortcutWidth),
         end_(job.target->pixels().data() + job.target->pixels().size()) {
     const PixelOp& op = job.op;
-    fade_ = _mm256_set1_epi32(static_cast<int>(op.fade));
+    fade16_ = _mm256_set1_epi16(static_cast<short>(op.fade));
     weight_ = _mm256_set1_epi16(static_cast<short>(kFade ? op.fade : 256u));
-    add16_ = _mm256_setr_epi16(static_cast<short>(op.addB), static_cast<short>(op.addG), static_cast<short>(op.addR),
-                               0, static_cast<short>(op.addB), static_cast<short>(op.addG),
-                               static_cast<short>(op.addR), 0, static_cast<short>(op.addB),
-                               static_cast<short>(op.addG), static_cast<short>(op.addR), 0,
-                               static_cast<short>(op.addB), static_cast<short>(op.addG),
-                               static_cast<short>(op.addR), 0);
+    addEven_ = _mm256_set1_epi32(static_cast<int>((op.addR << 16) | op.addB));
+    addOdd_ = _mm256_set1_epi32(static_cast<int>(op.addG));
     add8_ = _mm256_set1_epi32(static_cast<int>((op.addR << 16) | (op.addG << 8) | op.addB));
   }
 
@@ -429,9 +425,12 @@ class SpansAvx2 : public SpansSse2<kAlpha, kFade, kAdd> {
       if constexpr (kMasked) sv = _mm256_blendv_epi8(_mm256_loadu_si256(dp), sv, live);
       _mm256_storeu_si256(dp, sv);
     } else {
-      const __m256i zero = _mm256_setzero_si256();
-      __m256i wlo = weight_, whi = weight_;
-      __m256i a32 = zero;
+      // The channels as 16-bit lanes: B and R (the even bytes) masked in place, G and A (the odd
+      // bytes) shifted down; each pixel's weight sits in both of its lanes. The odd channels'
+      // results are bits 8 to 15 of their products, which are already where those bytes go.
+      const __m256i evenBytes = _mm256_set1_epi32(0x00FF00FF);
+      __m256i w = weight_;
+      __m256i k{};
       if constexpr (kAlpha) {
         if constexpr (!kBlendAll) {
           if (shortcuts_ && _mm256_testz_si256(sv, alphaByte)) return;  // eight invisible pixels
@@ -442,29 +441,27 @@ class SpansAvx2 : public SpansSse2<kAlpha, kFade, kAdd> {
             return;
           }
         }
-        a32 = _mm256_srli_epi32(sv, 24);
-        __m256i w = _mm256_add_epi32(a32, _mm256_srli_epi32(a32, 7));
-        if constexpr (kFade) w = _mm256_srli_epi16(_mm256_mullo_epi16(w, fade_), 8);
-        w = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
-        wlo = _mm256_unpacklo_epi32(w, w), whi = _mm256_unpackhi_epi32(w, w);
+        const __m256i spread = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3,
+                                                -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
+        const __m256i a16 = _mm256_shuffle_epi8(sv, spread);
+        w = _mm256_add_epi16(a16, _mm256_srli_epi16(a16, 7));
+        if constexpr (kFade) w = _mm256_srli_epi16(_mm256_mullo_epi16(w, fade16_), 8);  // w × (256 − t) <= 256 × 255
+        if constexpr (kAdd) k = _mm256_add_epi16(a16, _mm256_set1_epi16(1));
       } else if constexpr (kAdd) {
         sv = _mm256_adds_epu8(sv, add8_);
       }
       sv = _mm256_or_si256(sv, alphaByte);
-      __m256i slo = _mm256_unpacklo_epi8(sv, zero), shi = _mm256_unpackhi_epi8(sv, zero);
+      __m256i se = _mm256_and_si256(sv, evenBytes), so = _mm256_srli_epi16(sv, 8);
       if constexpr (kAlpha && kAdd) {
         const __m256i c255 = _mm256_set1_epi16(255);
-        __m256i k = _mm256_add_epi32(a32, _mm256_set1_epi32(1));
-        k = _mm256_or_si256(k, _mm256_slli_epi32(k, 16));
-        const __m256i klo = _mm256_unpacklo_epi32(k, k), khi = _mm256_unpackhi_epi32(k, k);
-        slo = _mm256_min_epi16(_mm256_add_epi16(slo, _mm256_srli_epi16(_mm256_mullo_epi16(add16_, klo), 8)), c255);
-        shi = _mm256_min_epi16(_mm256_add_epi16(shi, _mm256_srli_epi16(_mm256_mullo_epi16(add16_, khi), 8)), c255);
+        se = _mm256_min_epi16(_mm256_add_epi16(se, _mm256_srli_epi16(_mm256_mullo_epi16(addEven_, k), 8)), c255);
+        so = _mm256_min_epi16(_mm256_add_epi16(so, _mm256_srli_epi16(_mm256_mullo_epi16(addOdd_, k), 8)), c255);
       }
       const __m256i dv = _mm256_loadu_si256(dp);
-      const __m256i dlo = _mm256_unpacklo_epi8(dv, zero), dhi = _mm256_unpackhi_epi8(dv, zero);
-      const __m256i plo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(slo, dlo), wlo), 8);
-      const __m256i phi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(shi, dhi), whi), 8);
-      __m256i out = _mm256_add_epi8(dv, _mm256_packus_epi16(plo, phi));
+      const __m256i de = _mm256_and_si256(dv, evenBytes), dd = _mm256_srli_epi16(dv, 8);
+      const __m256i pe = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(se, de), w), 8);
+      const __m256i po = _mm256_andnot_si256(evenBytes, _mm256_mullo_epi16(_mm256_sub_epi16(so, dd), w));
+      __m256i out = _mm256_add_epi8(dv, _mm256_or_si256(pe, po));
       if constexpr (kMasked && !kAlpha) out = _mm256_blendv_epi8(dv, out, live);
       _mm256_storeu_si256(dp, out);
     }
@@ -476,7 +473,7 @@ class SpansAvx2 : public SpansSse2<kAlpha, kFade, kAdd> {
   bool gatherable_;
   bool shortcuts_;
   const std::uint32_t* end_;  // one past the target's last pixel
-  __m256i fade_, weight_, add16_, add8_;
+  __m256i fade16_, weight_, addEven_, addOdd_, add8_;
   __m256i rampU_{}, rampV_{}, du4_{}, dv4_{}, du8_{}, dv8_{};
 };
 
