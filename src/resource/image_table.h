@@ -98,7 +98,12 @@ class ImageTable {
   struct StampKey {
     std::array<std::int32_t, 4> source{};  // the rectangle, or all −1 for the whole picture
     std::array<std::uint32_t, 4> matrix{};  // the bits of m0 .. m3
-    bool operator==(const StampKey&) const = default;
+    // Field by field: the defaulted comparison calls memcmp for each array, on every look-up.
+    bool operator==(const StampKey& o) const {
+      bool same = true;
+      for (int i = 0; i < 4; ++i) same &= source[i] == o.source[i] && matrix[i] == o.matrix[i];
+      return same;
+    }
   };
   // A stamp is made the second time its draw comes (a draw seen once, as with an angle that
   // changes every frame, costs only the look-up). Per picture, the set starts again beyond either

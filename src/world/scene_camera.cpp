@@ -56,20 +56,4 @@ void SceneCamera::follow(std::int32_t x, std::int32_t y, std::int32_t divisor) {
   moveTo(stepTowards(centerX, x, divisor), stepTowards(centerY, y, divisor));
 }
 
-bool SceneCamera::isNear(std::int32_t x, std::int32_t y) const {
-  const std::int64_t rx = (activityWidth >> 1) + 200 * kOne;
-  const std::int64_t ry = (activityHeight >> 1) + 100 * kOne;
-  const std::int64_t dx = std::int64_t{x} - centerX;
-  const std::int64_t dy = std::int64_t{y} - centerY;
-  return dx >= -rx && dx <= rx && dy >= -ry && dy <= ry;
-}
-
-bool SceneCamera::isInside(std::int32_t x, std::int32_t y) const {
-  const std::int64_t rx = scrollWidth >> 1;
-  const std::int64_t ry = scrollHeight >> 1;
-  const std::int64_t dx = std::int64_t{x} - centerX;
-  const std::int64_t dy = std::int64_t{y} - centerY;
-  return dx >= -rx && dx <= rx && dy >= -ry && dy <= ry;
-}
-
 }  // namespace pendulum

@@ -14,8 +14,21 @@ class SceneCamera {
   void moveTo(std::int32_t x, std::int32_t y);
   // Moves the centre towards (x, y) by the distance / divisor on each axis, at least one unit.
   void follow(std::int32_t x, std::int32_t y, std::int32_t divisor);
-  bool isNear(std::int32_t x, std::int32_t y) const;
-  bool isInside(std::int32_t x, std::int32_t y) const;
+  // Every object asks both every tick: defined here so that the pools' loops inline them.
+  bool isNear(std::int32_t x, std::int32_t y) const {
+    const std::int64_t rx = (activityWidth >> 1) + 200 * kOne;
+    const std::int64_t ry = (activityHeight >> 1) + 100 * kOne;
+    const std::int64_t dx = std::int64_t{x} - centerX;
+    const std::int64_t dy = std::int64_t{y} - centerY;
+    return dx >= -rx && dx <= rx && dy >= -ry && dy <= ry;
+  }
+  bool isInside(std::int32_t x, std::int32_t y) const {
+    const std::int64_t rx = scrollWidth >> 1;
+    const std::int64_t ry = scrollHeight >> 1;
+    const std::int64_t dx = std::int64_t{x} - centerX;
+    const std::int64_t dy = std::int64_t{y} - centerY;
+    return dx >= -rx && dx <= rx && dy >= -ry && dy <= ry;
+  }
 
   std::int32_t worldWidth = 960 * kOne;
   std::int32_t worldHeight = 24000 * kOne;

@@ -577,14 +577,17 @@ DrawPlacement computePlacement(const DrawParams& p) {
   return out;
 }
 
-SourceRegion clipSource(const Picture& picture, const std::int32_t* source) {
-  SourceRegion r;
-  if (picture.empty()) return r;
+namespace {
+
+// clipSource into `r`, which holds the default region. A draw fills its job's region in place: a
+// region returned and then copied into the job was read back before its stores had landed.
+PENDULUM_DRAW_INLINE void clipSourceInto(const Picture& picture, const std::int32_t* source, SourceRegion& r) {
+  if (picture.empty()) return;
   if (!source) {
     r.right = picture.width();
     r.bottom = picture.height();
     r.empty = false;
-    return r;
+    return;
   }
   const std::int64_t l = source[0], t = source[1], rt = source[2], b = source[3];
   r.originLeft = l;
@@ -593,12 +596,19 @@ SourceRegion clipSource(const Picture& picture, const std::int32_t* source) {
   const std::int64_t cl = std::max<std::int64_t>(l, 0), ct = std::max<std::int64_t>(t, 0);
   const std::int64_t cr = std::min<std::int64_t>(rt, picture.width());
   const std::int64_t cb = std::min<std::int64_t>(b + 1, picture.height());
-  if (cl >= cr || ct >= cb) return r;
+  if (cl >= cr || ct >= cb) return;
   r.left = static_cast<std::int32_t>(cl);
   r.top = static_cast<std::int32_t>(ct);
   r.right = static_cast<std::int32_t>(cr);
   r.bottom = static_cast<std::int32_t>(cb);
   r.empty = false;
+}
+
+}  // namespace
+
+SourceRegion clipSource(const Picture& picture, const std::int32_t* source) {
+  SourceRegion r;
+  clipSourceInto(picture, source, r);
   return r;
 }
 
@@ -644,7 +654,8 @@ bool setUpJob(Job& job, const Picture& picture, const DrawParams& p, DrawPath pa
   if (picture.empty() || picture.width() > kMaxSide || picture.height() > kMaxSide) return false;
   if (p.transparency >= 256) return false;
   job.picture = &picture;
-  job.region = clipSource(picture, p.source);
+  job.region = SourceRegion{};
+  clipSourceInto(picture, p.source, job.region);
   if (job.region.empty) return false;
   const SourceRegion& rg = job.region;
   job.part = Box{rg.left, rg.top, rg.right, rg.bottom};
