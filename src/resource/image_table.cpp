@@ -254,23 +254,22 @@ ImageTable::StampSlot* ImageTable::StampSet::find(const StampKey& key) {
   }
 }
 
+ImageTable::StampSlot& ImageTable::StampSet::freeSlotFor(const StampKey& key) {
+  const std::size_t mask = slots.size() - 1;
+  std::size_t i = home(key);
+  while (slots[i].used) i = (i + 1) & mask;
+  return slots[i];
+}
+
 ImageTable::StampSlot& ImageTable::StampSet::insert(const StampKey& key) {
   if (2 * (count + 1) > slots.size()) {
     // Twice the slots (64 at first), every held slot moved to its place in the new table.
     std::vector<StampSlot> old = std::move(slots);
     slots = std::vector<StampSlot>(std::max<std::size_t>(64, 2 * old.size()));
-    const std::size_t mask = slots.size() - 1;
-    for (StampSlot& s : old) {
-      if (!s.used) continue;
-      std::size_t i = home(s.key);
-      while (slots[i].used) i = (i + 1) & mask;
-      slots[i] = std::move(s);
-    }
+    for (StampSlot& s : old)
+      if (s.used) freeSlotFor(s.key) = std::move(s);
   }
-  const std::size_t mask = slots.size() - 1;
-  std::size_t i = home(key);
-  while (slots[i].used) i = (i + 1) & mask;
-  StampSlot& s = slots[i];
+  StampSlot& s = freeSlotFor(key);
   s.key = key;
   s.used = true;
   ++count;

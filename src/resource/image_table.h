@@ -128,6 +128,8 @@ class ImageTable {
 
    private:
     std::size_t home(const StampKey& key) const;
+    // The first unused slot from key's home on (the table has room).
+    StampSlot& freeSlotFor(const StampKey& key);
   };
   static constexpr std::size_t kMaxStamps = 8192;
   static constexpr std::int64_t kMaxStampPixelsPerPicture = std::int64_t{1} << 22;

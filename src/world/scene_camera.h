@@ -16,19 +16,9 @@ class SceneCamera {
   void follow(std::int32_t x, std::int32_t y, std::int32_t divisor);
   // Every object asks both every tick: defined here so that the pools' loops inline them.
   bool isNear(std::int32_t x, std::int32_t y) const {
-    const std::int64_t rx = (activityWidth >> 1) + 200 * kOne;
-    const std::int64_t ry = (activityHeight >> 1) + 100 * kOne;
-    const std::int64_t dx = std::int64_t{x} - centerX;
-    const std::int64_t dy = std::int64_t{y} - centerY;
-    return dx >= -rx && dx <= rx && dy >= -ry && dy <= ry;
+    return within(x, y, (activityWidth >> 1) + 200 * kOne, (activityHeight >> 1) + 100 * kOne);
   }
-  bool isInside(std::int32_t x, std::int32_t y) const {
-    const std::int64_t rx = scrollWidth >> 1;
-    const std::int64_t ry = scrollHeight >> 1;
-    const std::int64_t dx = std::int64_t{x} - centerX;
-    const std::int64_t dy = std::int64_t{y} - centerY;
-    return dx >= -rx && dx <= rx && dy >= -ry && dy <= ry;
-  }
+  bool isInside(std::int32_t x, std::int32_t y) const { return within(x, y, scrollWidth >> 1, scrollHeight >> 1); }
 
   std::int32_t worldWidth = 960 * kOne;
   std::int32_t worldHeight = 24000 * kOne;
@@ -40,6 +30,12 @@ class SceneCamera {
   std::int32_t centerY = 12000 * kOne;
 
  private:
+  // (x, y) at most rx, ry from the centre on each axis, edges included.
+  bool within(std::int32_t x, std::int32_t y, std::int64_t rx, std::int64_t ry) const {
+    const std::int64_t dx = std::int64_t{x} - centerX;
+    const std::int64_t dy = std::int64_t{y} - centerY;
+    return dx >= -rx && dx <= rx && dy >= -ry && dy <= ry;
+  }
   std::int32_t limitX(std::int32_t x) const;
   std::int32_t limitY(std::int32_t y) const;
 };

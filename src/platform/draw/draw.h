@@ -104,6 +104,10 @@ bool drawKernelsAvailable(DrawKernels kernels);
 void drawPicture(Picture& target, const Picture& picture, const DrawParams& p, DrawPath path = DrawPath::Auto,
                  DrawKernels kernels = DrawKernels::Best);
 
+// How far from the target's origin (either way, either axis) a placement may land for its
+// pixels to depend only on their place relative to it, and so for a stamp to be drawn there.
+inline constexpr double kDrawAnchorLimit = 65536.0;
+
 // The pixels of a rotated or scaled draw, worked out once for drawing the same picture part with
 // the same matrix at many places. `pixels` (with alpha) holds at (x − X − left, y − Y − top), for
 // every target pixel (x, y) that the draw placed at (X, Y) paints, the picture pixel it takes
@@ -111,10 +115,6 @@ void drawPicture(Picture& target, const Picture& picture, const DrawParams& p, D
 // holding every pixel of alpha above 0 (`shows` false: none). Copied unrotated to (X + left,
 // Y + top) with the draw's transparency and added colour it paints exactly what the draw paints,
 // as long as |X| and |Y| are at most 65536 (see the rules above).
-// How far from the target's origin (either way, either axis) a placement may land for its
-// pixels to depend only on their place relative to it, and so for a stamp to be drawn there.
-inline constexpr double kDrawAnchorLimit = 65536.0;
-
 struct DrawStamp {
   Picture pixels;
   std::int32_t left = 0, top = 0;
