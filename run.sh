@@ -2,8 +2,9 @@
 # Set-up, build, and run the game. Extra arguments go to pendulum (see ./run.sh --help).
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/setup.sh
-scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+scripts/setup.sh play
+# Only what playing needs: the engine, and the sample game with the tools it is made with.
+scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -- pendulum sample_game
 # Only a windowed run needs a display; --help, --version and --headless runs do not.
 needs_display=1
 for a in "$@"; do

@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, only those that are missing.
+#   scripts/setup.sh play   what building and playing the game needs (./run.sh)
+#   scripts/setup.sh        everything: also the tests' compilers and tools (./test.sh)
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libpng-dev libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-dejavu-core
-  libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-dev
-  libsndfile1-dev libcairo2-dev
-  xvfb xdotool
-  dpkg-dev file  # the Debian package (cpack): dpkg-shlibdeps, dpkg-deb
+  libsndfile1-dev libcairo2-dev  # the sample game's art and sound makers
+  libgtest-dev libgmock-dev libbenchmark-dev  # small; the build configures its tests even when it skips them
 )
+if [ "${1:-all}" != play ]; then
+  packages+=(
+    clang libclang-rt-dev  # the fuzz targets
+    xvfb xdotool           # the windowed tests
+    dpkg-dev file lintian  # the Debian package (cpack): dpkg-shlibdeps, dpkg-deb; and its check
+    man-db                 # the manual pages' check
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

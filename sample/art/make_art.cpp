@@ -1301,9 +1301,11 @@ void lecture() {
   }
 }
 
-void icon() {
-  Canvas cv(256, 256);
+// The window icon at 256 pixels ("icon"), and at the icon theme's smaller sizes ("icon-N").
+void icon(int size, const std::string& name) {
+  Canvas cv(size, size);
   cairo_t* c = cv.cr;
+  cairo_scale(c, size / 256.0, size / 256.0);
   roundRect(c, 8, 8, 240, 240, 40);
   cairo_pattern_t* p = cairo_pattern_create_linear(0, 8, 0, 248);
   cairo_pattern_add_color_stop_rgb(p, 0, 0.04, 0.07, 0.2);
@@ -1322,7 +1324,7 @@ void icon() {
   cairo_rotate(c, -kPi / 2 + 0.25);
   ship(c, 0, 0, 3.2, 0, 1);
   cairo_restore(c);
-  cv.save("icon");
+  cv.save(name);
 }
 
 }  // namespace
@@ -1348,7 +1350,8 @@ int main(int argc, char** argv) {
   screens();
   bossPictures();
   lecture();
-  icon();
+  icon(256, "icon");
+  for (int size : {16, 32, 48, 64, 128}) icon(size, "icon-" + std::to_string(size));
   background("bg_stage1", 480, 960, hex(0x050c24), hex(0x10386a), hex(0x16305a), hex(0x0a1a34), hex(0x80d0ff), 11, false);
   background("bg_stage2", 480, 960, hex(0x1a0410), hex(0x5a1a20), hex(0x4a1424), hex(0x240810), hex(0xff9070), 22, true);
   background("bg_boss", 480, 960, hex(0x0a0418), hex(0x2a1050), hex(0x241044), hex(0x120622), hex(0xc090ff), 33, false);

@@ -11,8 +11,15 @@ fail() { echo "install test: $*" >&2; exit 1; }
 
 prefix=$tmp/prefix
 cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" || { cat "$tmp/install.log"; fail "cmake --install failed"; }
-for tool in pendulum pendulum-eri pendulum-mio pendulum-map; do
+for tool in pendulum pendulum-eri pendulum-mio pendulum-map pendulum-check pendulum-docs; do
   [ -x "$prefix/bin/$tool" ] || fail "$tool is not installed in bin/"
+  pages=("$prefix"/share/man/man[16]/"$tool".[16].gz)
+  [ -f "${pages[0]}" ] || fail "$tool has no manual page"
+  # The page is a formatted manual page that shows the program's own usage line.
+  man -l "${pages[0]}" 2>&1 | grep -q "usage: $tool" || fail "the manual page of $tool does not show its usage"
+done
+for doc in data-language.md keywords.md tutorial.md README.md copyright changelog.gz; do
+  [ -f "$prefix/share/doc/pendulum/$doc" ] || fail "$doc is not in share/doc/pendulum"
 done
 version=$("$prefix/bin/pendulum" --version)
 [[ $version =~ ^pendulum\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "pendulum --version printed '$version'"
@@ -39,6 +46,10 @@ sample=$prefix/share/pendulum/sample-game
 if [ -d "$sample" ]; then
   [ -f "$prefix/share/applications/pendulum.desktop" ] || fail "no desktop entry"
   [ -f "$prefix/share/pixmaps/pendulum.png" ] || fail "no icon"
+  for size in 16 32 48 64 128 256; do
+    icon=$prefix/share/icons/hicolor/${size}x${size}/apps/pendulum.png
+    file "$icon" | grep -q "PNG image data, $size x $size" || fail "no ${size}x${size} icon in the icon theme"
+  done
   "$prefix/bin/pendulum" --headless --ticks 600 --verbose >"$tmp/sample.log" 2>&1 || { cat "$tmp/sample.log"; fail "the sample game failed"; }
   grep -qF "game folder $sample" "$tmp/sample.log" || fail "the installed pendulum did not find its sample game"
 else

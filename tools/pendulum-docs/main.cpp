@@ -54,8 +54,15 @@ const char* className(pendulum::SceneClass c) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   using namespace pendulum;
+  if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::printf(
+        "usage: pendulum-docs > keywords.md\n\n"
+        "Prints the reference of every command-file keyword and scene number, in Markdown, from the\n"
+        "engine's own tables (docs/keywords.md is this output).\n");
+    return 0;
+  }
   const std::vector<FileKind> kinds = {
       {"Image table", "`Image\\DefineImage.txt`", imageDefinitionKeywords(), ""},
       {"Image lists", "named by `setimageload` and the menu screens (`DataD\\*_ImageLoad.txt`)", imageListKeywords(), ""},

@@ -158,6 +158,10 @@ int dump(const std::vector<std::string_view>& args) {
 int main(int argc, char** argv) {
   if (argc < 2) return usage();
   const std::string_view command = argv[1];
+  if (command == "--help" || command == "-h") {
+    std::cout << kUsage;
+    return 0;
+  }
   std::vector<std::string_view> args(argv + 2, argv + argc);
   if (command == "build") return build(args);
   if (command == "dump") return dump(args);

@@ -2,19 +2,76 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include "platform/log.h"
 
 namespace pendulum::audio {
 
+namespace {
+
+// While SDL looks for an audio device, the sound libraries below it (alsa-lib above all) print
+// their own diagnostics on standard error: on a machine without a sound card, a screenful of lines.
+// They are kept out of sight unless --verbose asks for everything; the outcome is said in one line.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+#if defined(__unix__) || defined(__APPLE__)
+    if (log::verbose()) return;
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ < 0 || null < 0 || dup2(null, STDERR_FILENO) < 0) {
+      if (null >= 0) ::close(null);
+      restore();
+      return;
+    }
+    ::close(null);
+#endif
+  }
+  ~QuietStandardError() { restore(); }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+  void restore() {
+#if defined(__unix__) || defined(__APPLE__)
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+    saved_ = -1;
+#endif
+  }
+
+ private:
+  int saved_ = -1;
+};
+
+}  // namespace
+
+void SdlAudioOutput::sayNoSound(const std::string& why) {
+  log::info(why);
+  if (saidNoSound_) return;
+  saidNoSound_ = true;
+  std::fprintf(stderr, "pendulum: no audio device: running without sound\n");
+}
+
 SdlAudioOutput::~SdlAudioOutput() { close(); }
 
 bool SdlAudioOutput::open() {
   if (device_ != 0) return true;
+  QuietStandardError quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    log::info(std::string("no audio: ") + SDL_GetError());
+    const std::string why = std::string("no audio: ") + SDL_GetError();
+    quiet.restore();
+    sayNoSound(why);
     return false;
   }
   SDL_AudioSpec want;
@@ -29,10 +86,13 @@ bool SdlAudioOutput::open() {
   // No changes allowed: SDL converts to whatever the device plays.
   const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device == 0) {
-    log::info(std::string("no audio device: ") + SDL_GetError());
+    const std::string why = std::string("no audio device: ") + SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    quiet.restore();
+    sayNoSound(why);
     return false;
   }
+  quiet.restore();
   device_ = device;
   log::info(std::string("audio device opened (") + SDL_GetCurrentAudioDriver() + ")");
   SDL_PauseAudioDevice(device_, paused_ ? 1 : 0);

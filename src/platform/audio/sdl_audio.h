@@ -1,6 +1,7 @@
 #pragma once
 // The SDL2 audio device driving the mixer from SDL's audio thread.
 #include <cstdint>
+#include <string>
 
 #include "platform/audio/audio_output.h"
 
@@ -31,6 +32,8 @@ class SdlAudioOutput : public AudioOutput {
 
   std::uint32_t device_ = 0;
   bool paused_ = false;
+  bool saidNoSound_ = false;  // the one line about running without sound is written once
+  void sayNoSound(const std::string& why);
 };
 
 }  // namespace pendulum::audio

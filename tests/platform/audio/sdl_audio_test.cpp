@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "platform/audio/fake_sources.h"
@@ -56,6 +58,30 @@ TEST(SdlAudio, NoDeviceMeansSilenceNotFailure) {
   EXPECT_TRUE(out.mixer().stop(p));
   EXPECT_EQ(out.mixer().position(), 0u);
   out.close();
+}
+
+// Without a sound card, alsa-lib writes its own diagnostics while SDL probes for a device. The
+// player sees one line of ours instead, once however often the output is opened.
+TEST(SdlAudio, NoSoundCardIsOneLineOnStandardError) {
+  const std::string config = ::testing::TempDir() + "/no_card_asound.conf";
+  {
+    std::FILE* f = std::fopen(config.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    // The system's own configuration, pointed at a card that no machine has.
+    std::fputs("</usr/share/alsa/alsa.conf>\ndefaults.ctl.card 97\ndefaults.pcm.card 97\n", f);
+    std::fclose(f);
+  }
+  setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
+  setenv("SDL_AUDIODRIVER", "alsa", 1);
+  ::testing::internal::CaptureStderr();
+  {
+    SdlAudioOutput out;
+    EXPECT_FALSE(out.open());
+    EXPECT_FALSE(out.open());
+  }
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  unsetenv("ALSA_CONFIG_PATH");
+  EXPECT_EQ(said, "pendulum: no audio device: running without sound\n");
 }
 
 }  // namespace
