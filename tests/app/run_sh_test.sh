@@ -8,8 +8,9 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 mkdir -p "$dir/scripts" "$dir/build"
 cp "$run_sh" "$dir/run.sh"
-printf '#!/bin/sh\nexit 0\n' >"$dir/scripts/setup.sh"
-printf '#!/bin/sh\nexit 0\n' >"$dir/scripts/build.sh"
+# The set-up and build stand-ins note what they were asked for.
+printf '#!/bin/sh\necho "$*" >"%s/setup.args"\n' "$dir" >"$dir/scripts/setup.sh"
+printf '#!/bin/sh\necho "$*" >"%s/build.args"\n' "$dir" >"$dir/scripts/build.sh"
 printf '#!/bin/sh\necho "pendulum${*:+ $*}"\n' >"$dir/build/pendulum"
 chmod +x "$dir/run.sh" "$dir/scripts/setup.sh" "$dir/scripts/build.sh" "$dir/build/pendulum"
 
@@ -44,6 +45,15 @@ expect ":0" 0 "pendulum"
 why=$(env -u DISPLAY -u WAYLAND_DISPLAY "$dir/run.sh" 2>&1 >/dev/null) || true
 if [[ "$why" != *"no display found"*"--headless"* ]]; then
   echo "FAIL: run.sh without a display does not say why it stops" >&2
+  failures=$((failures + 1))
+fi
+# Playing needs only the engine and the sample game: run.sh asks for nothing more.
+if [ "$(cat "$dir/setup.args")" != play ]; then
+  echo "FAIL: run.sh set up '$(cat "$dir/setup.args")', expected only what playing needs ('play')" >&2
+  failures=$((failures + 1))
+fi
+if [[ "$(cat "$dir/build.args")" != *" -- pendulum sample_game" ]]; then
+  echo "FAIL: run.sh built '$(cat "$dir/build.args")', expected only the targets pendulum and sample_game" >&2
   failures=$((failures + 1))
 fi
 [ "$failures" -eq 0 ] && echo "run.sh: all cases pass"
