@@ -112,6 +112,15 @@ int main(int argc, char** argv) {
       std::uint64_t n;
       if (!parseCount(value(a.c_str()), n) || n > 100) return usageError(a + " needs a number from 0 to 100");
       (a == "--music-volume" ? commandLine.musicVolume : commandLine.effectVolume) = static_cast<int>(n);
+    } else if (a == "--language") {
+      const char* v = value("--language");
+      if (!v || !pendulum::isLanguageCode(v)) return usageError("--language needs auto or a language code such as en");
+      commandLine.language = std::string(v);
+    } else if (a == "--patch") {
+      const char* v = value("--patch");
+      if (!v) return usageError("--patch needs a folder");
+      if (!std::filesystem::is_directory(v)) return usageError("no such folder: " + std::string(v));
+      options.patches.push_back(std::filesystem::path(v));
     } else if (a == "--watch") {
       options.watch = true;
     } else if (a == "--debug") {

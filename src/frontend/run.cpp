@@ -94,6 +94,10 @@ std::string usageText(const fs::path& sampleDir) {
          "                         headless: write the frame drawn after TICK updates (repeatable)\n"
          "  --debug                draw each object's hit area, category and type, the pool counts\n"
          "                         and the update and draw times over the game (F3 shows and hides it)\n"
+         "  --language CODE        read the game's translation in Lang/CODE over its own texts\n"
+         "                         (auto: the locale's language; default: the settings file's)\n"
+         "  --patch DIR            read the files of DIR over the game folder's (a fan translation,\n"
+         "                         a mod); repeatable, the last given is read first\n"
          "  --watch                when a file of the game folder changes, read the tables again and\n"
          "                         rebuild the scene being played (headless: looked at every update)\n"
          "  --verbose              report start-up steps and every file opened on standard error\n"
@@ -111,7 +115,22 @@ namespace {
 // writes when the game folder cannot take them.
 class GameFolderScope {
  public:
-  explicit GameFolderScope(const fs::path& dir) : folder_(dir), userFiles_(folder_, userDataFolder(dir)) {
+  explicit GameFolderScope(const RunOptions& options)
+      : folder_(options.dataDir), userFiles_(folder_, userDataFolder(options.dataDir)) {
+    const fs::path& dir = options.dataDir;
+    for (auto it = options.patches.rbegin(); it != options.patches.rend(); ++it) {
+      folder_.addLayer(*it, "patch " + it->string());
+      log::info("patch folder " + it->string());
+    }
+    if (!options.language.empty()) {
+      // The translation's folder is found like any data path: inside the game folder, any case.
+      if (auto lang = folder_.resolve("Lang\\" + options.language, false); lang && fs::is_directory(*lang)) {
+        folder_.addLayer(*lang, "language " + options.language);
+        log::info("language " + options.language + ": " + lang->string());
+      } else {
+        log::info("language " + options.language + ": the game has no Lang\\" + options.language + ", its own texts are used");
+      }
+    }
     setGameFolder(&folder_);
     log::info("game folder " + dir.string());
     if (!userFiles_.userRoot().empty()) {
@@ -251,7 +270,7 @@ bool finishRecording(StageRecorder& recorder) {
 int runHeadless(const RunOptions& options, const HeadlessHooks& hooks) {
   // Whatever the run installs or opens belongs to an object of this scope, so every way out
   // undoes it the same way, in the reverse order of the declarations.
-  GameFolderScope folder(options.dataDir);
+  GameFolderScope folder(options);
   RecordingDialogSink recordedDialogs(true);
   ObservedDialogSink dialogs(recordedDialogs, hooks.onDialog);
   DialogSinkScope dialogScope(dialogs);
@@ -354,7 +373,7 @@ int runWindowed(const RunOptions& options) {
 int runWindowed(const RunOptions& options, WindowSystem& window) {
   // As in runHeadless, what the run installs or opens belongs to an object of this scope. On the
   // way out the game thread ends first, then the window goes, then the application object.
-  GameFolderScope folder(options.dataDir);
+  GameFolderScope folder(options);
   std::string error;
   if (!window.initVideo(&error)) {
     std::fprintf(stderr, "pendulum: no display (%s); run without a window with --headless --ticks N\n",

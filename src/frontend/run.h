@@ -30,6 +30,10 @@ struct RunOptions {
   WindowOptions window;
   float musicVolume = 1.0f;   // 0 to 1
   float effectVolume = 1.0f;  // 0 to 1
+  // Read over the game folder, first one first: the patch folders (--patch, the last given first),
+  // then the game folder's Lang/<language> when the language is set and the folder exists.
+  std::vector<std::filesystem::path> patches;
+  std::string language;
 };
 
 // The folder that holds a game: the one given, else the executable's folder when it holds one,

@@ -49,6 +49,7 @@ Settings& Settings::overrideWith(const Settings& over) {
   if (over.filter) filter = over.filter;
   if (over.musicVolume) musicVolume = over.musicVolume;
   if (over.effectVolume) effectVolume = over.effectVolume;
+  if (over.language) language = over.language;
   return *this;
 }
 
@@ -95,6 +96,9 @@ Settings parseSettings(std::string_view text, const std::string& name, std::vect
       auto n = integerIn(value, 0, 100);
       if (!n) bad("a number from 0 to 100");
       else (key == "music_volume" ? s.musicVolume : s.effectVolume) = *n;
+    } else if (key == "language") {
+      if (isLanguageCode(value)) s.language = value;
+      else bad("auto or a language code such as en or ja");
     } else {
       warn("unknown key " + key);
     }
@@ -133,6 +137,27 @@ void applySettings(const Settings& settings, RunOptions& options) {
   if (settings.filter) options.window.filter = *settings.filter;
   if (settings.musicVolume) options.musicVolume = static_cast<float>(*settings.musicVolume) / 100.0f;
   if (settings.effectVolume) options.effectVolume = static_cast<float>(*settings.effectVolume) / 100.0f;
+  if (settings.language) options.language = *settings.language == "auto" ? localeLanguage() : *settings.language;
+}
+
+std::string localeLanguage() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* v = std::getenv(name);
+    if (!v || !*v) continue;
+    std::string code(v);
+    code = lower(code.substr(0, code.find_first_of("_.@")));
+    if (code == "c" || code == "posix" || !isLanguageCode(code)) return {};
+    return code;
+  }
+  return {};
+}
+
+bool isLanguageCode(std::string_view code) {
+  if (code == "auto") return true;
+  if (code.size() < 2 || code.size() > 8) return false;
+  for (char c : code)
+    if (!((c >= 'a' && c <= 'z') || c == '-')) return false;
+  return code.front() != '-' && code.back() != '-';
 }
 
 }  // namespace pendulum

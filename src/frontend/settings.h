@@ -31,6 +31,9 @@ struct Settings {
   std::optional<ScaleFilter> filter;
   std::optional<int> musicVolume;   // percent
   std::optional<int> effectVolume;  // percent
+  // The language of the game's texts: a code such as "en" (the game folder's Lang/en is read over
+  // it), or "auto" for the one the locale names.
+  std::optional<std::string> language;
 
   // Each setting of `over` that is given replaces the one here.
   Settings& overrideWith(const Settings& over);
@@ -47,8 +50,14 @@ Settings loadSettings(const std::filesystem::path& path, std::vector<std::string
 // The settings a run uses: those of the settings file (windowed runs only) with the command line's
 // over them.
 Settings runSettings(const Settings& commandLine, bool headless, std::vector<std::string>& warnings);
+// The language code a locale names ("en" for en_GB.UTF-8); empty for C, POSIX or none. Looks at
+// LC_ALL, LC_MESSAGES and LANG, in that order.
+std::string localeLanguage();
+// "auto", or two to eight lower-case letters (a hyphen may join parts: "pt-br"). Nothing else can
+// name a folder, so no language setting leads out of the game's Lang folder.
+bool isLanguageCode(std::string_view code);
 // Puts the settings into the run's options: the window's scale, full screen and filter, the
-// volumes.
+// volumes, the language ("auto" made a code).
 void applySettings(const Settings& settings, RunOptions& options);
 
 }  // namespace pendulum

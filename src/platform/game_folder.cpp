@@ -121,17 +121,22 @@ void GameFolder::forget(const fs::path& dir) const {
   listings_.erase(dir);
 }
 
-bool GameFolder::leadsInside(const fs::path& link) const {
+bool GameFolder::leadsInside(const fs::path& link, const fs::path& top) const {
   std::error_code ec;
   const fs::path target = fs::canonical(link, ec);  // follows the whole chain; fails when dangling
   if (ec) return false;
-  const fs::path top = fs::canonical(root_, ec);
+  const fs::path canonicalTop = fs::canonical(top, ec);
   if (ec) return false;
-  return isWithin(target, top);
+  return isWithin(target, canonicalTop);
 }
 
-std::optional<fs::path> GameFolder::walk(const std::vector<std::string>& parts, size_t count) const {
-  fs::path p = root_;
+void GameFolder::addLayer(fs::path root, std::string label) { layers_.push_back({std::move(root), std::move(label)}); }
+
+void GameFolder::clearLayers() { layers_.clear(); }
+
+std::optional<fs::path> GameFolder::walk(const fs::path& top, const std::vector<std::string>& parts,
+                                         size_t count) const {
+  fs::path p = top;
   for (size_t i = 0; i < count; ++i) {
     auto m = matchEntry(p, parts[i]);
     if (!m) return std::nullopt;
@@ -139,21 +144,39 @@ std::optional<fs::path> GameFolder::walk(const std::vector<std::string>& parts, 
     // A link out of the folder is refused like ".." above the top: a game folder from elsewhere
     // must not reach, or make a save land in, other places. Links within the folder are fine.
     std::error_code ec;
-    if (fs::is_symlink(fs::symlink_status(p, ec)) && !leadsInside(p)) return std::nullopt;
+    if (fs::is_symlink(fs::symlink_status(p, ec)) && !leadsInside(p, top)) return std::nullopt;
   }
   return p;
 }
 
-std::optional<fs::path> GameFolder::resolve(std::string_view dataPath) const {
+std::optional<fs::path> GameFolder::resolve(std::string_view dataPath, bool throughLayers) const {
   auto parts = splitDataPath(dataPath);
   if (!parts) return std::nullopt;
-  return walk(*parts, parts->size());
+  if (throughLayers) {
+    for (const Layer& layer : layers_) {
+      std::error_code ec;
+      auto p = walk(layer.root, *parts, parts->size());
+      if (p && fs::exists(*p, ec)) return p;
+    }
+  }
+  return walk(root_, *parts, parts->size());
+}
+
+std::string GameFolder::layerOf(std::string_view dataPath) const {
+  auto parts = splitDataPath(dataPath);
+  if (!parts) return {};
+  for (const Layer& layer : layers_) {
+    std::error_code ec;
+    auto p = walk(layer.root, *parts, parts->size());
+    if (p && fs::exists(*p, ec)) return layer.label;
+  }
+  return {};
 }
 
 std::optional<fs::path> GameFolder::resolveForWrite(std::string_view dataPath) const {
   auto parts = splitDataPath(dataPath);
   if (!parts) return std::nullopt;
-  auto dir = walk(*parts, parts->size() - 1);
+  auto dir = walk(root_, *parts, parts->size() - 1);
   if (!dir) return std::nullopt;
   std::error_code ec;
   if (!fs::is_directory(*dir, ec)) return std::nullopt;
@@ -167,8 +190,8 @@ bool GameFolder::isFile(std::string_view dataPath) const {
   return p && fs::is_regular_file(*p, ec);
 }
 
-std::optional<std::vector<std::uint8_t>> GameFolder::readFile(std::string_view dataPath) const {
-  auto p = resolve(dataPath);
+std::optional<std::vector<std::uint8_t>> GameFolder::readFile(std::string_view dataPath, bool throughLayers) const {
+  auto p = resolve(dataPath, throughLayers);
   std::error_code ec;
   if (!p || !fs::is_regular_file(*p, ec)) {
     log::info("cannot open " + text::cp932ToUtf8(dataPath));
@@ -178,7 +201,9 @@ std::optional<std::vector<std::uint8_t>> GameFolder::readFile(std::string_view d
   if (!in) return std::nullopt;
   std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;
-  log::info("read " + p->string() + " (" + std::to_string(data.size()) + " bytes)");
+  const std::string layer = throughLayers ? layerOf(dataPath) : std::string();
+  log::info("read " + p->string() + " (" + std::to_string(data.size()) + " bytes" +
+            (layer.empty() ? std::string(")") : ", layer " + layer + ")"));
   return data;
 }
 

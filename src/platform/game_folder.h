@@ -3,6 +3,11 @@
 // "Image\DefineImage.txt" (CP932, '\' or '/' separators) and resolved here, component by
 // component and case-insensitively, inside the folder. Paths that would leave the folder
 // (absolute paths, drive letters, ".." above the top) are refused.
+//
+// Folders may be layered over the game folder (a translation such as "Lang/en", patch folders
+// given by the player): a read takes the file from the first layer that holds it, else from the
+// game folder itself. Each layer is resolved with the same rules, confined to its own folder.
+// Writes always go to the game folder.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -38,17 +43,31 @@ class GameFolder {
 
   const std::filesystem::path& root() const { return root_; }
 
+  // Layers over the folder, the first added read first. `label` names it in the verbose log.
+  void addLayer(std::filesystem::path root, std::string label);
+  void clearLayers();
+  struct Layer {
+    std::filesystem::path root;
+    std::string label;
+  };
+  const std::vector<Layer>& layers() const { return layers_; }
+  // The label of the layer `dataPath` is read from; empty for the game folder itself or when the
+  // file is nowhere.
+  std::string layerOf(std::string_view dataPath) const;
+
   // The host path of an existing file or folder; nullopt when missing or outside the folder.
   // A symbolic link on the way (the last component included) is followed only when it leads to a
   // place inside the folder.
-  std::optional<std::filesystem::path> resolve(std::string_view dataPath) const;
+  // With `throughLayers` false only the game folder itself is looked at (files the game writes are
+  // read back from where they were written).
+  std::optional<std::filesystem::path> resolve(std::string_view dataPath, bool throughLayers = true) const;
   // The host path a write to dataPath goes to: every folder on the way must exist (links among them
   // as for resolve()); the last component keeps the case of an existing entry, else is created as
   // written. A link standing at the last component is not followed: a write replaces it.
   std::optional<std::filesystem::path> resolveForWrite(std::string_view dataPath) const;
 
   // Whole-file read; nullopt when the file cannot be opened (missing, outside, unreadable).
-  std::optional<std::vector<std::uint8_t>> readFile(std::string_view dataPath) const;
+  std::optional<std::vector<std::uint8_t>> readFile(std::string_view dataPath, bool throughLayers = true) const;
   // Writes through a temporary file in the same folder, flushed, then renamed over the target; the
   // target path itself is never opened. Read-only means no write bit for anyone, decided from the
   // mode bits so that it holds for root too: a read-only file is not replaced, and nothing is
@@ -64,12 +83,14 @@ class GameFolder {
   static std::optional<std::vector<std::string>> splitDataPath(std::string_view dataPath);
 
  private:
-  std::optional<std::filesystem::path> walk(const std::vector<std::string>& parts, size_t count) const;
-  bool leadsInside(const std::filesystem::path& link) const;
+  std::optional<std::filesystem::path> walk(const std::filesystem::path& top, const std::vector<std::string>& parts,
+                                            size_t count) const;
+  bool leadsInside(const std::filesystem::path& link, const std::filesystem::path& top) const;
   std::optional<std::string> matchEntry(const std::filesystem::path& dir, const std::string& name) const;
   void forget(const std::filesystem::path& dir) const;
 
   std::filesystem::path root_;
+  std::vector<Layer> layers_;
   mutable std::mutex mutex_;
   mutable std::map<std::filesystem::path, std::vector<std::string>> listings_;
 };

@@ -14,7 +14,7 @@ UserFiles::UserFiles(const GameFolder& game, fs::path userRoot) : game_(game), u
 
 std::optional<std::vector<std::uint8_t>> UserFiles::read(std::string_view dataPath) const {
   if (user_.isFile(dataPath)) return user_.readFile(dataPath);
-  return game_.readFile(dataPath);
+  return game_.readFile(dataPath, false);  // what the game wrote, not a layer's copy
 }
 
 WriteResult UserFiles::write(std::string_view dataPath, std::span<const std::uint8_t> data) const {
@@ -78,7 +78,7 @@ std::atomic<UserFiles*> g_files{nullptr};
 
 std::optional<std::vector<std::uint8_t>> readUserFile(std::string_view dataPath) {
   if (const UserFiles* f = g_files.load()) return f->read(dataPath);
-  return gameFolder().readFile(dataPath);
+  return gameFolder().readFile(dataPath, false);
 }
 
 WriteResult writeUserFile(std::string_view dataPath, std::span<const std::uint8_t> data) {

@@ -151,5 +151,50 @@ TEST(Settings, WithoutXdgConfigHomeTheFileIsInDotConfigAndAMissingFileIsNoWarnin
   EXPECT_TRUE(warnings.empty());
 }
 
+// The language: "auto" is the locale's, a code names the game's Lang folder. Nothing that could
+// name another place (a path, "..") is taken.
+TEST(Settings, LanguageIsAutoOrACodeAndAutoFollowsTheLocale) {
+  const struct {
+    const char* line;
+    std::optional<std::string> language;
+  } cases[] = {
+      {"language = en", "en"},  {"language = EN", "en"},     {"language = auto", "auto"},
+      {"language = pt-br", "pt-br"}, {"language = ../x", std::nullopt}, {"language = e", std::nullopt},
+      {"language = en/..", std::nullopt}, {"language = -en", std::nullopt}, {"language =", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> warnings;
+    const Settings s = parseSettings(c.line, "s", warnings);
+    EXPECT_EQ(s.language, c.language);
+    EXPECT_EQ(warnings.empty(), c.language.has_value());
+  }
+
+  const struct {
+    const char* all;
+    const char* messages;
+    const char* lang;
+    const char* code;
+  } locales[] = {
+      {"", "", "en_GB.UTF-8", "en"}, {"", "ja_JP.UTF-8", "en_GB.UTF-8", "ja"}, {"fr_FR@euro", "", "ja_JP", "fr"},
+      {"C", "", "en_US", ""},        {"", "", "POSIX", ""},                   {"", "", "", ""},
+  };
+  for (const auto& l : locales) {
+    SCOPED_TRACE(std::string(l.all) + "|" + l.messages + "|" + l.lang);
+    setenv("LC_ALL", l.all, 1);
+    setenv("LC_MESSAGES", l.messages, 1);
+    setenv("LANG", l.lang, 1);
+    EXPECT_EQ(localeLanguage(), l.code);
+    RunOptions options;
+    Settings automatic;
+    automatic.language = "auto";
+    applySettings(automatic, options);
+    EXPECT_EQ(options.language, l.code);
+  }
+  unsetenv("LC_ALL");
+  unsetenv("LC_MESSAGES");
+  unsetenv("LANG");
+}
+
 }  // namespace
 }  // namespace pendulum

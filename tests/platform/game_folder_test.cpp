@@ -189,5 +189,79 @@ TEST(GameFolder, WritesStayInsideAndReplaceLinksAtTheTarget) {
   }
 }
 
+// A translation and two patches over a game: each file comes from the first layer that holds it,
+// found case-insensitively; the rest from the game folder.
+TEST(GameFolder, LayersShadowTheFilesTheyHold) {
+  testing::TempGameFolder g;
+  g.writeText("DataC/01_Script.txt", "game script");
+  g.writeText("DataC/02_Script.txt", "game script 2");
+  g.writeText("DataD/Title.txt", "game title");
+  g.writeText("Image/DefineImage.txt", "game images");
+  g.writeText("Lang/en/datac/01_SCRIPT.TXT", "english script");
+  g.writeText("Lang/en/DataD/Title.txt", "english title");
+  g.writeText("patch1/DataD/title.txt", "patched title");
+  g.writeText("patch2/DataC/02_script.txt", "patched script 2");
+  g.writeText("patch2/DataD/Title.txt", "second patch title");
+  GameFolder& f = g.folder();
+  // As a run installs them: the last patch given first, then the language.
+  f.addLayer(g.root() / "patch2", "patch 2");
+  f.addLayer(g.root() / "patch1", "patch 1");
+  f.addLayer(g.root() / "Lang" / "en", "language en");
+  const struct {
+    const char* path;
+    const char* content;
+    const char* layer;
+  } cases[] = {
+      {"DataC\\01_Script.txt", "english script", "language en"},
+      {"DataC\\02_Script.txt", "patched script 2", "patch 2"},
+      {"DataD\\Title.txt", "second patch title", "patch 2"},
+      {"IMAGE\\defineimage.txt", "game images", ""},
+      {"DataC\\03_Script.txt", "<none>", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(asString(f.readFile(c.path)), c.content);
+    EXPECT_EQ(f.layerOf(c.path), c.layer);
+  }
+  // The game folder alone, for the files the game wrote itself.
+  EXPECT_EQ(asString(f.readFile("DataC\\01_Script.txt", false)), "game script");
+  f.clearLayers();
+  EXPECT_EQ(asString(f.readFile("DataC\\01_Script.txt")), "game script");
+}
+
+// A layer is a folder of its own: a link in it that leads out of it (even into the game folder) is
+// refused, and the game's file is read instead; ".." cannot climb out of it either. Writes go to
+// the game folder, never into a layer.
+TEST(GameFolder, LayersAreConfinedAndNeverWritten) {
+  testing::TempGameFolder g;
+  g.writeText("DataC/01_Script.txt", "game script");
+  g.writeText("DataE/secret.txt", "game secret");
+  g.writeText("Lang/en/DataC/02_Script.txt", "english 2");
+  g.writeText("Lang/en/DataD/inner.txt", "inner");
+  g.makeDir("Lang/en/DataE");
+  const fs::path layer = g.root() / "Lang" / "en";
+  fs::create_directory_symlink("../../../DataE", layer / "DataA");                   // out of the layer
+  fs::create_symlink(g.root() / "DataE" / "secret.txt", layer / "DataC" / "01_Script.txt");  // file, out
+  fs::create_directory_symlink("DataD", layer / "DataB");                            // inside the layer
+  GameFolder& f = g.folder();
+  f.refresh();
+  f.addLayer(layer, "language en");
+  EXPECT_EQ(asString(f.readFile("DataC\\01_Script.txt")), "game script");
+  EXPECT_EQ(f.layerOf("DataC\\01_Script.txt"), "");
+  EXPECT_FALSE(f.readFile("DataA\\secret.txt"));
+  EXPECT_EQ(asString(f.readFile("DataB\\inner.txt")), "inner");
+  EXPECT_FALSE(f.readFile("DataC\\..\\..\\..\\DataE\\secret.txt"));
+  EXPECT_EQ(asString(f.readFile("DataC\\02_Script.txt")), "english 2");
+
+  const std::string saved = "saved";
+  ASSERT_TRUE(f.writeFileAtomic("DataC\\02_Script.txt",
+                                std::span(reinterpret_cast<const std::uint8_t*>(saved.data()), saved.size())));
+  EXPECT_TRUE(fs::exists(g.root() / "DataC" / "02_Script.txt"));
+  EXPECT_EQ(asString(f.readFile("DataC\\02_Script.txt", false)), "saved");
+  std::ifstream kept(layer / "DataC" / "02_Script.txt");
+  std::string layerText((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(layerText, "english 2");
+}
+
 }  // namespace
 }  // namespace pendulum

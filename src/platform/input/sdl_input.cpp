@@ -12,6 +12,7 @@
 #include "platform/input/joystick_axis.h"
 #include "platform/input/pad_mapping.h"
 #include "platform/input/sdl_keymap.h"
+#include "platform/input/tap_latch.h"
 #include "platform/log.h"
 
 namespace pendulum::device {
@@ -23,8 +24,9 @@ struct SdlInput::Shared {
     std::array<std::uint8_t, kJoystickButtons> buttons{};
   };
   std::mutex mutex;
-  KeyState keys{};
+  TapLatch<256> keys;  // a tap between two reads of the game still reads as one press
   std::vector<Joy> joys;
+  std::vector<TapLatch<kJoystickButtons>> buttons;  // the same for each joystick's buttons
 };
 
 namespace {
@@ -36,7 +38,7 @@ class SdlKeyboard : public KeyboardDevice {
   void unacquire() override {}
   bool readState(KeyState& out) override {
     std::lock_guard lock(shared_->mutex);
-    out = shared_->keys;
+    out = shared_->keys.read();
     return true;
   }
 
@@ -66,6 +68,7 @@ class SdlJoystick : public JoystickDevice {
       current_.attached = false;
     } else {
       current_ = shared_->joys[index_];
+      if (index_ < shared_->buttons.size()) current_.buttons = shared_->buttons[index_].read();
     }
     return true;
   }
@@ -136,8 +139,9 @@ SdlInput::SdlInput() : shared_(std::make_shared<Shared>()) {
 SdlInput::~SdlInput() {
   {
     std::lock_guard lock(shared_->mutex);
-    shared_->keys.fill(0);
+    shared_->keys.clear();
     for (auto& j : shared_->joys) j.attached = false;
+    for (auto& b : shared_->buttons) b.clear();
   }
   for (Slot& slot : slots_) close(slot);
   if (subsystem_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
@@ -225,7 +229,10 @@ void SdlInput::update() {
   }
 
   std::lock_guard lock(shared_->mutex);
-  shared_->keys = keys;
+  shared_->keys.publish(keys);
+  shared_->buttons.resize(joys.size());
+  for (std::size_t i = 0; i < joys.size(); ++i)
+    shared_->buttons[i].publish(joys[i].attached ? joys[i].buttons : decltype(joys[i].buttons){});
   shared_->joys = std::move(joys);
 }
 

@@ -186,6 +186,32 @@ TEST_F(SdlJoysticks, GameThreadSeesTheStatePublishedByTheMainThread) {
   EXPECT_EQ(readOnGameThread(), (InputWord{0x09, 0x10, 0, 0x10}));
 }
 
+// A button pressed and let go between two updates of the game still counts: pressed in the next
+// update, released in the one after.
+TEST_F(SdlJoysticks, ATapBetweenTwoUpdatesIsOnePress) {
+  SdlInput sdl;
+  input::JoyStickManager manager;
+  ASSERT_EQ(manager.start(&sdl, 1000, 100), 0);
+  input::InputMapper& mapper = manager.attach(std::make_unique<input::InputMapper>());
+  mapper.bindDefaults();
+  auto readOnGameThread = [&] {
+    InputWord w;
+    std::thread game([&] { w = input::inputStep(manager, mapper); });
+    game.join();
+    return w;
+  };
+  EXPECT_EQ(readOnGameThread().held, 0);
+  SDL_JoystickSetVirtualButton(handles_[1], 0, SDL_PRESSED);
+  SDL_JoystickUpdate();
+  sdl.update();
+  SDL_JoystickSetVirtualButton(handles_[1], 0, SDL_RELEASED);
+  SDL_JoystickUpdate();
+  sdl.update();
+  EXPECT_EQ(readOnGameThread(), (InputWord{0x10, 0x10, 0x10, 0}));
+  EXPECT_EQ(readOnGameThread(), (InputWord{0, 0x10, 0, 0x10}));
+  EXPECT_EQ(readOnGameThread(), (InputWord{0, 0, 0, 0}));
+}
+
 
 // A virtual pad of the game-controller kind: SDL gives it the standard layout, its button i being
 // SDL's game-controller button i and its axis i the controller axis i.
