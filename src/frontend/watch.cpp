@@ -3,8 +3,11 @@
 #include <system_error>
 
 #include "app/game_app.h"
+#include "input/input_mapper.h"
+#include "input/key_config.h"
 #include "platform/game_folder.h"
 #include "platform/log.h"
+#include "platform/user_files.h"
 
 namespace pendulum {
 
@@ -30,8 +33,18 @@ std::map<std::string, FolderWatcher::Stamp> FolderWatcher::scan() const {
 bool FolderWatcher::changed() {
   auto now = scan();
   if (now == files_) return false;
+  // The game's own saves (the user key file, replays) are taken in without counting as a change.
+  bool changed = false;
+  for (const auto& [path, stamp] : now) {
+    const auto before = files_.find(path);
+    if ((before == files_.end() || before->second != stamp) && !writtenByGame(path)) {
+      changed = true;
+      break;
+    }
+  }
+  for (auto it = files_.begin(); !changed && it != files_.end(); ++it) changed = !now.contains(it->first);
   files_ = std::move(now);
-  return true;
+  return changed;
 }
 
 void reloadGame(GameApp& app) {
@@ -51,6 +64,11 @@ void reloadGame(GameApp& app) {
   c.motions.loadMotionDefinitions("Motion\\DefineMotion.txt");
   c.subWeapons.setDefaults();
   c.subWeapons.loadFile(resource::kSubWeaponFilePath);
+  // The bindings of the user key file, as at start-up: the key-assignment screen, which works with
+  // the default bindings, may have been cut short by the reload.
+  c.keyConfig.setDefaults();
+  c.keyConfig.loadUserKeys(input::kUserKeyPath);
+  if (c.inputMapper != nullptr) c.inputMapper->bindFromConfiguration(c.keyConfig);
   if (base == kNoScene) base = app.startScene();
   scenes.pushNext(base);
   scenes.createNext();

@@ -17,7 +17,8 @@ class GameApp;
 class FolderWatcher {
  public:
   explicit FolderWatcher(std::filesystem::path root);
-  // True when any file was added, removed or changed since the last call (or construction).
+  // True when any file was added, removed or changed since the last call (or construction),
+  // other than by the game's own saves (writtenByGame).
   bool changed();
 
  private:
@@ -32,9 +33,10 @@ class FolderWatcher {
   std::map<std::string, Stamp> files_;
 };
 
-// Reads the image, sound, sprite, motion and sub-weapon tables again, as start-up does, then
-// finishes every scene and builds the scene at the bottom of the current chain (the stage under
-// its pause or loading screen, say) anew. Call it on the game thread between updates.
+// Reads the image, sound, sprite, motion and sub-weapon tables and the user key file again, as
+// start-up does, binds the keys from that file, then finishes every scene and builds the scene at
+// the bottom of the current chain (the stage under its pause or loading screen, say) anew. Call it
+// on the game thread between updates.
 void reloadGame(GameApp& app);
 
 }  // namespace pendulum
