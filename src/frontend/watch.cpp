@@ -13,7 +13,29 @@ namespace pendulum {
 
 namespace fs = std::filesystem;
 
-FolderWatcher::FolderWatcher(fs::path root) : root_(std::move(root)), files_(scan()) {}
+namespace {
+// The path made absolute and free of links and dot components where it exists, so that the
+// entries found under the watched folder compare with the paths passed over as text.
+fs::path canonicalForm(const fs::path& p) {
+  std::error_code ec;
+  fs::path c = fs::weakly_canonical(p, ec);
+  return ec ? fs::absolute(p, ec).lexically_normal() : c;
+}
+}  // namespace
+
+FolderWatcher::FolderWatcher(fs::path root) : root_(canonicalForm(root)), files_(scan()) {}
+
+void FolderWatcher::passOver(const fs::path& path) {
+  passedOver_.push_back(canonicalForm(path).string());
+  std::erase_if(files_, [this](const auto& entry) { return passedOver(entry.first); });
+}
+
+bool FolderWatcher::passedOver(const std::string& path) const {
+  for (const std::string& p : passedOver_)
+    if (path.starts_with(p) && (path.size() == p.size() || path[p.size()] == fs::path::preferred_separator))
+      return true;
+  return false;
+}
 
 std::map<std::string, FolderWatcher::Stamp> FolderWatcher::scan() const {
   std::map<std::string, Stamp> out;
@@ -25,7 +47,7 @@ std::map<std::string, FolderWatcher::Stamp> FolderWatcher::scan() const {
     Stamp s;
     s.size = it->file_size(fileEc);
     s.time = it->last_write_time(fileEc);
-    if (!fileEc) out.emplace(it->path().string(), s);
+    if (!fileEc && !passedOver(it->path().string())) out.emplace(it->path().string(), s);
   }
   return out;
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace pendulum {
 
@@ -20,6 +21,9 @@ class FolderWatcher {
   // True when any file was added, removed or changed since the last call (or construction),
   // other than by the game's own saves (writtenByGame).
   bool changed();
+  // Leaves a file or folder the run writes to (a trace, a mix, recordings, screenshots) out of
+  // every later look, should it lie inside the watched folder.
+  void passOver(const std::filesystem::path& path);
 
  private:
   struct Stamp {
@@ -28,8 +32,10 @@ class FolderWatcher {
     bool operator==(const Stamp&) const = default;
   };
   std::map<std::string, Stamp> scan() const;
+  bool passedOver(const std::string& path) const;
 
   std::filesystem::path root_;
+  std::vector<std::string> passedOver_;  // canonical paths
   std::map<std::string, Stamp> files_;
 };
 

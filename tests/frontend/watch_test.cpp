@@ -147,6 +147,45 @@ TEST(Watch, TheGamesOwnSavesAreNoChange) {
   EXPECT_FALSE(w.changed());
 }
 
+// What the run itself writes inside the game folder (a trace, say) is passed over; the rest of the
+// folder is still watched.
+TEST(Watch, WhatTheRunWritesIsPassedOver) {
+  testing::TempGameFolder g;
+  g.writeText("Motion\\a.txt", "1");
+  g.writeText("out\\old.rpl", "1");
+  FolderWatcher w(g.root());
+  w.passOver(g.root() / "trace.jsonl");
+  w.passOver(g.root() / "out");
+  g.writeText("trace.jsonl", "{}");
+  g.writeText("out\\0001.rpl", "12345678");
+  g.writeText("out\\old.rpl", "12");
+  EXPECT_FALSE(w.changed());
+  g.writeText("outside.txt", "");
+  EXPECT_TRUE(w.changed()) << "a file beside the passed-over folder, its name starting alike";
+  g.writeText("Motion\\a.txt", "12");
+  EXPECT_TRUE(w.changed());
+
+  // A headless run tracing into its own game folder: the stage is built once and runs on.
+  testing::TempGameFolder game;
+  writeGame(game);
+  RunOptions o;
+  o.dataDir = game.root();
+  o.headless = true;
+  o.ticks = 200;
+  o.watch = true;
+  o.traceFile = (game.root() / "trace.jsonl").string();
+  ASSERT_EQ(runHeadless(o, {}), 0);
+  std::vector<std::string> trace;
+  std::ifstream in(*o.traceFile);
+  for (std::string line; std::getline(in, line);) trace.push_back(line);
+  ASSERT_EQ(trace.size(), 200u);
+  // Once the stage runs its player it is never built again.
+  std::size_t first = 0;
+  while (first < trace.size() && playerR0(trace[first]) != 111) ++first;
+  ASSERT_LT(first, 10u);
+  for (std::size_t i = first; i < trace.size(); ++i) ASSERT_EQ(playerR0(trace[i]), 111) << "update " << i + 1;
+}
+
 // Saving on the key-assignment screen of a run with --watch: the screen leaves after its leave
 // ticks and the title it was opened over resumes on its entry, bound from the saved assignment.
 TEST(Watch, SavingTheKeyAssignmentReloadsNothing) {
