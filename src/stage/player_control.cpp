@@ -61,10 +61,10 @@ void StageScene::controlPlayer(const InputWord& live) {
   replay.advance();
   const std::uint16_t held = input.held, pressed = input.pressed;
 
-  // Pause.
+  // The pause input opens the pause screen above the stage, which stays on screen beneath it, and
+  // ends the controller's tick. The stage remembers it for the rest of this update (withdrawPause).
   if ((pressed & kBitPause) != 0) {
-    // Not above a stage that the end of its play-back has just finished.
-    if (game.scenes.current() == this && game.scenes.openOverlay(kPauseScene, this) == 0) {
+    if (game.scenes.openOverlay(kPauseScene, this) == 0) {
       visible = true;
       pauseOpened = game.scenes.current();
     }
@@ -102,8 +102,8 @@ void StageScene::controlPlayer(const InputWord& live) {
   if (indicatorTimer < 0 && mark != nullptr) switchChannel(*mark, 0);
   indicatorTimer = sub32(indicatorTimer, 1);
 
-  // Without control only the pause and the sub-weapon selection work; a stunned player cannot
-  // act; low life sounds its warning every 30 ticks.
+  // Without control the controller stops here; a stunned player cannot act; low life sounds its
+  // warning every 30 ticks.
   if (!controlEnabled || d == nullptr) return;
   if (d->stun > 0) {
     d->channel = 3;
