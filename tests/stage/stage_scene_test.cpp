@@ -87,10 +87,11 @@ TEST(Stage, TimeAndEnergyBonusesOfTheClear) {
     std::int32_t life;
     std::uint32_t timeBonus, energyBonus;
   } cases[] = {{5000, 1, 11000, 50}, {7300, 10, 0, 50}, {7199, 11, 0, 100}, {7198, 5000, 10, 25000},
-               // Life drained below 0 while charging: ((life + 9) / 10) x 50 is negative, and pays nothing.
-               {7198, -9, 10, 0}, {7198, -10, 10, 0}, {7198, -5000, 10, 0}};
+               // Life drained below 0 while charging: ((life + 9) / 10) x 50 truncates to 0 down to
+               // life -18 and is negative from -19 on (-50 there), which pays nothing.
+               {7198, -18, 10, 0}, {7198, -19, 10, 0}, {7198, -5000, 10, 0}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.tick);
+    SCOPED_TRACE("tick " + std::to_string(c.tick) + ", life " + std::to_string(c.life));
     EventRig rig;
     StageGame game;
     game.write(rig.game);
