@@ -314,7 +314,14 @@ int runHeadless(const RunOptions& options, const HeadlessHooks& hooks) {
   std::optional<DebugOverlay> overlay;
   if (options.debugOverlay) overlay.emplace();
   std::optional<FolderWatcher> watcher;
-  if (options.watch) watcher.emplace(options.dataDir);
+  if (options.watch) {
+    // What this run writes is no change of the game, should it be written inside the game folder.
+    watcher.emplace(options.dataDir);
+    if (options.traceFile) watcher->passOver(*options.traceFile);
+    if (options.audioOut) watcher->passOver(*options.audioOut);
+    if (options.recordDir) watcher->passOver(*options.recordDir);
+    for (const auto& shot : options.screenshots) watcher->passOver(shot.second);
+  }
 
   int rc = 0;
   {
@@ -405,7 +412,10 @@ int runWindowed(const RunOptions& options, WindowSystem& window) {
     window.setDebugToggle([&overlay] { overlay->toggle(); });
   }
   std::optional<FolderWatcher> watcher;
-  if (options.watch) watcher.emplace(options.dataDir);
+  if (options.watch) {
+    watcher.emplace(options.dataDir);
+    if (options.recordDir) watcher->passOver(*options.recordDir);
+  }
   if (recorder || overlay || watcher) {
     app.setBeforeUpdate([&](std::uint64_t tick) {
       // About twice a second: a scan of the folder costs more than an update.

@@ -3,14 +3,39 @@
 #include <system_error>
 
 #include "app/game_app.h"
+#include "input/input_mapper.h"
+#include "input/key_config.h"
 #include "platform/game_folder.h"
 #include "platform/log.h"
+#include "platform/user_files.h"
 
 namespace pendulum {
 
 namespace fs = std::filesystem;
 
-FolderWatcher::FolderWatcher(fs::path root) : root_(std::move(root)), files_(scan()) {}
+namespace {
+// The path made absolute and free of links and dot components where it exists, so that the
+// entries found under the watched folder compare with the paths passed over as text.
+fs::path canonicalForm(const fs::path& p) {
+  std::error_code ec;
+  fs::path c = fs::weakly_canonical(p, ec);
+  return ec ? fs::absolute(p, ec).lexically_normal() : c;
+}
+}  // namespace
+
+FolderWatcher::FolderWatcher(fs::path root) : root_(canonicalForm(root)), files_(scan()) {}
+
+void FolderWatcher::passOver(const fs::path& path) {
+  passedOver_.push_back(canonicalForm(path).string());
+  std::erase_if(files_, [this](const auto& entry) { return passedOver(entry.first); });
+}
+
+bool FolderWatcher::passedOver(const std::string& path) const {
+  for (const std::string& p : passedOver_)
+    if (path.starts_with(p) && (path.size() == p.size() || path[p.size()] == fs::path::preferred_separator))
+      return true;
+  return false;
+}
 
 std::map<std::string, FolderWatcher::Stamp> FolderWatcher::scan() const {
   std::map<std::string, Stamp> out;
@@ -22,7 +47,7 @@ std::map<std::string, FolderWatcher::Stamp> FolderWatcher::scan() const {
     Stamp s;
     s.size = it->file_size(fileEc);
     s.time = it->last_write_time(fileEc);
-    if (!fileEc) out.emplace(it->path().string(), s);
+    if (!fileEc && !passedOver(it->path().string())) out.emplace(it->path().string(), s);
   }
   return out;
 }
@@ -30,8 +55,18 @@ std::map<std::string, FolderWatcher::Stamp> FolderWatcher::scan() const {
 bool FolderWatcher::changed() {
   auto now = scan();
   if (now == files_) return false;
+  // The game's own saves (the user key file, replays) are taken in without counting as a change.
+  bool changed = false;
+  for (const auto& [path, stamp] : now) {
+    const auto before = files_.find(path);
+    if ((before == files_.end() || before->second != stamp) && !writtenByGame(path)) {
+      changed = true;
+      break;
+    }
+  }
+  for (auto it = files_.begin(); !changed && it != files_.end(); ++it) changed = !now.contains(it->first);
   files_ = std::move(now);
-  return true;
+  return changed;
 }
 
 void reloadGame(GameApp& app) {
@@ -51,6 +86,11 @@ void reloadGame(GameApp& app) {
   c.motions.loadMotionDefinitions("Motion\\DefineMotion.txt");
   c.subWeapons.setDefaults();
   c.subWeapons.loadFile(resource::kSubWeaponFilePath);
+  // The bindings of the user key file, as at start-up: the key-assignment screen, which works with
+  // the default bindings, may have been cut short by the reload.
+  c.keyConfig.setDefaults();
+  c.keyConfig.loadUserKeys(input::kUserKeyPath);
+  if (c.inputMapper != nullptr) c.inputMapper->bindFromConfiguration(c.keyConfig);
   if (base == kNoScene) base = app.startScene();
   scenes.pushNext(base);
   scenes.createNext();

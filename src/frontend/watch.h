@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace pendulum {
 
@@ -17,8 +18,12 @@ class GameApp;
 class FolderWatcher {
  public:
   explicit FolderWatcher(std::filesystem::path root);
-  // True when any file was added, removed or changed since the last call (or construction).
+  // True when any file was added, removed or changed since the last call (or construction),
+  // other than by the game's own saves (writtenByGame).
   bool changed();
+  // Leaves a file or folder the run writes to (a trace, a mix, recordings, screenshots) out of
+  // every later look, should it lie inside the watched folder.
+  void passOver(const std::filesystem::path& path);
 
  private:
   struct Stamp {
@@ -27,14 +32,17 @@ class FolderWatcher {
     bool operator==(const Stamp&) const = default;
   };
   std::map<std::string, Stamp> scan() const;
+  bool passedOver(const std::string& path) const;
 
   std::filesystem::path root_;
+  std::vector<std::string> passedOver_;  // canonical paths
   std::map<std::string, Stamp> files_;
 };
 
-// Reads the image, sound, sprite, motion and sub-weapon tables again, as start-up does, then
-// finishes every scene and builds the scene at the bottom of the current chain (the stage under
-// its pause or loading screen, say) anew. Call it on the game thread between updates.
+// Reads the image, sound, sprite, motion and sub-weapon tables and the user key file again, as
+// start-up does, binds the keys from that file, then finishes every scene and builds the scene at
+// the bottom of the current chain (the stage under its pause or loading screen, say) anew. Call it
+// on the game thread between updates.
 void reloadGame(GameApp& app);
 
 }  // namespace pendulum

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <system_error>
 
 #include "platform/log.h"
@@ -72,9 +74,36 @@ fs::path userDataFolder(const fs::path& gameRoot) {
   return base / "pendulum" / gameId(gameRoot);
 }
 
+std::optional<fs::path> UserFiles::resolve(std::string_view dataPath) const {
+  if (user_.isFile(dataPath)) return user_.resolve(dataPath);
+  return game_.resolve(dataPath);
+}
+
 namespace {
 std::atomic<UserFiles*> g_files{nullptr};
+
+// The files writeUserFile wrote, by canonical host path, with their size and modification time
+// right after the write.
+struct Stamp {
+  std::uintmax_t size = 0;
+  fs::file_time_type time{};
+  bool operator==(const Stamp&) const = default;
+};
+std::mutex g_writtenMutex;
+std::map<std::string, Stamp> g_written;
+
+std::optional<std::pair<std::string, Stamp>> stampOf(const fs::path& hostPath) {
+  std::error_code ec;
+  const fs::path canonical = fs::weakly_canonical(hostPath, ec);
+  if (ec) return std::nullopt;
+  Stamp s;
+  s.size = fs::file_size(canonical, ec);
+  if (ec) return std::nullopt;
+  s.time = fs::last_write_time(canonical, ec);
+  if (ec) return std::nullopt;
+  return std::pair{canonical.string(), s};
 }
+}  // namespace
 
 std::optional<std::vector<std::uint8_t>> readUserFile(std::string_view dataPath) {
   if (const UserFiles* f = g_files.load()) return f->read(dataPath);
@@ -82,8 +111,24 @@ std::optional<std::vector<std::uint8_t>> readUserFile(std::string_view dataPath)
 }
 
 WriteResult writeUserFile(std::string_view dataPath, std::span<const std::uint8_t> data) {
-  if (const UserFiles* f = g_files.load()) return f->write(dataPath, data);
-  return gameFolder().writeFileAtomic(dataPath, data);
+  const UserFiles* f = g_files.load();
+  const WriteResult result = f != nullptr ? f->write(dataPath, data) : gameFolder().writeFileAtomic(dataPath, data);
+  if (result) {
+    const std::optional<fs::path> host = f != nullptr ? f->resolve(dataPath) : gameFolder().resolve(dataPath);
+    if (auto stamp = host ? stampOf(*host) : std::nullopt) {
+      std::lock_guard lock(g_writtenMutex);
+      g_written[stamp->first] = stamp->second;
+    }
+  }
+  return result;
+}
+
+bool writtenByGame(const fs::path& hostPath) {
+  const auto stamp = stampOf(hostPath);
+  if (!stamp) return false;
+  std::lock_guard lock(g_writtenMutex);
+  const auto it = g_written.find(stamp->first);
+  return it != g_written.end() && it->second == stamp->second;
 }
 
 UserFiles* setUserFiles(UserFiles* files) { return g_files.exchange(files); }

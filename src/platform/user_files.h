@@ -36,6 +36,8 @@ class UserFiles {
   // folder names the game folder has. A path refused by the game folder (leaving it, or through a
   // folder that does not exist there) is refused here too.
   WriteResult write(std::string_view dataPath, std::span<const std::uint8_t> data) const;
+  // The host path of an existing file, found as read() finds it.
+  std::optional<std::filesystem::path> resolve(std::string_view dataPath) const;
 
  private:
   const GameFolder& game_;
@@ -53,5 +55,9 @@ std::optional<std::vector<std::uint8_t>> readUserFile(std::string_view dataPath)
 WriteResult writeUserFile(std::string_view dataPath, std::span<const std::uint8_t> data);
 // Installs `files` (not owned; nullptr: the game folder alone) and returns the one it replaces.
 UserFiles* setUserFiles(UserFiles* files);
+
+// Whether the file at `hostPath` is one that writeUserFile wrote and that has not changed since
+// (same size and modification time): the live reload of --watch passes over the game's own saves.
+bool writtenByGame(const std::filesystem::path& hostPath);
 
 }  // namespace pendulum

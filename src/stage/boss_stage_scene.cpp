@@ -28,7 +28,7 @@ BossStageScene::BossStageScene(GameContext& game, std::string file) : StageScene
 int BossStageScene::readSettingFile(std::string_view path) {
   readBossStageSetting(path, setting, boss);
 
-  // The loading of Part 5.1 without its replay step.
+  // The loading of a stage without its replay: a boss stage neither records nor plays back.
   loadObjectFiles();
   game.sounds.loadListNow(setting.soundListFile);
   game.images.scheduleList(setting.imageListFile);
@@ -76,7 +76,7 @@ void BossStageScene::firstTickEvents() {
   if (CGameObject* o = create(EF, 8, add32(setting.startX, 80), sub32(setting.startY, 300))) o->channel = 2;
 }
 
-std::uint32_t BossStageScene::specialModeBonus() { return static_cast<std::uint32_t>(mul32(100, bossTotal())); }
+std::uint32_t BossStageScene::specialModeBonus() { return bonusOf(mul32(100, bossTotal())); }
 
 void BossStageScene::endTests() {
   if (cleared || gameOver) return;
@@ -113,7 +113,7 @@ void BossStageScene::openingEvents() {
       create(MO, 50, x, sub32(y, 200));
       break;
     case 470:
-      if (setting.eventBefore != -1 && game.scenes.openOverlay(setting.eventBefore, this) == 0) visible = true;
+      if (setting.eventBefore != -1) openOverlayAbove(setting.eventBefore);
       break;
     case kBossControlTick:
       controlEnabled = true;
@@ -136,7 +136,7 @@ void BossStageScene::afterTick() {
 void BossStageScene::clearEvents(std::int64_t q, std::int32_t h) {
   switch (q) {
     case 270:
-      if (setting.eventAfter != -1 && game.scenes.openOverlay(setting.eventAfter, this) == 0) visible = true;
+      if (setting.eventAfter != -1) openOverlayAbove(setting.eventAfter);
       break;
     case 300:
       create(EF, 5, 300, 550);

@@ -182,10 +182,7 @@ void FallTestScene::afterPayout(std::int64_t q, std::int32_t) {
     const std::int32_t y = p != nullptr ? sar32(p->previousY, 8) : 0;
     world.objectManager(EF).CreateObject(8, 410, y, 2, 0);
   }
-  if (q == std::int64_t{allPaidAt} + 133) {
-    game.scenes.pushNext(setting.nextScene);
-    game.scenes.finish(this);
-  }
+  if (q == std::int64_t{allPaidAt} + 133) endStage(setting.nextScene);
 }
 
 void FallTestScene::drawDisplay() {

@@ -51,7 +51,7 @@ void StageScene::controlPlayer(const InputWord& live) {
   PlayerStatus& status = game.player;
   const SubWeaponTable& table = game.subWeapons;
 
-  // 1. Replay: play-back replaces the input; recording keeps it.
+  // Replay: play-back replaces the input; recording keeps it.
   InputWord input = live;
   if (playingBack() && replay.playBack(input, live)) {
     game.scenes.pushNext(setting.nextScene);
@@ -61,13 +61,17 @@ void StageScene::controlPlayer(const InputWord& live) {
   replay.advance();
   const std::uint16_t held = input.held, pressed = input.pressed;
 
-  // 2. Pause.
+  // The pause input opens the pause screen above the stage, which stays on screen beneath it, and
+  // ends the controller's tick. The stage remembers it for the rest of this update (withdrawPause).
   if ((pressed & kBitPause) != 0) {
-    if (game.scenes.openOverlay(kPauseScene, this) == 0) visible = true;
+    if (game.scenes.openOverlay(kPauseScene, this) == 0) {
+      visible = true;
+      pauseOpened = game.scenes.current();
+    }
     return;
   }
 
-  // 3. Sub-weapon selection: the next slot in the asked direction that holds stock.
+  // Sub-weapon selection: the next slot in the asked direction that holds stock.
   const std::int32_t current = status.subWeaponSlot & 3;
   auto search = [&](std::int32_t direction) {
     for (std::int32_t i = 1; i <= 4; ++i) {
@@ -89,7 +93,7 @@ void StageScene::controlPlayer(const InputWord& live) {
     game.sounds.playSound(54, 0);
   }
 
-  // 4. The indicator rides above the player and hides again when its time is up.
+  // The indicator rides above the player and hides again when its time is up.
   CGameObject* const d = playerObject();
   if (mark != nullptr && d != nullptr) {
     mark->currentX = d->previousX;
@@ -98,7 +102,8 @@ void StageScene::controlPlayer(const InputWord& live) {
   if (indicatorTimer < 0 && mark != nullptr) switchChannel(*mark, 0);
   indicatorTimer = sub32(indicatorTimer, 1);
 
-  // 5-7.
+  // Without control the controller stops here; a stunned player cannot act; low life sounds its
+  // warning every 30 ticks.
   if (!controlEnabled || d == nullptr) return;
   if (d->stun > 0) {
     d->channel = 3;
@@ -106,7 +111,7 @@ void StageScene::controlPlayer(const InputWord& live) {
   }
   if (d->life < 1000 && tick % 30 == 0) game.sounds.playSound(38, 0);
 
-  // 8. Direction votes over the 256 steering steps.
+  // Direction votes over the 256 steering steps.
   std::array<std::int32_t, 256> votes{};
   std::int32_t j = (d->angle & 511) / 2;
   votes[static_cast<std::size_t>(j)] = 1;
@@ -127,7 +132,7 @@ void StageScene::controlPlayer(const InputWord& live) {
     if (votes[static_cast<std::size_t>(i)] > votes[static_cast<std::size_t>(m)]) m = i;
   const std::int32_t best = votes[static_cast<std::size_t>(m)];
 
-  // 9. Walking on whatever the player stands on.
+  // Walking on whatever the player stands on.
   if (d->onGround != 0) {
     if (m == 0 || m == 128) {
       applyBrake(*d, 10, 0);
@@ -150,7 +155,7 @@ void StageScene::controlPlayer(const InputWord& live) {
     d->channel = 0;
   }
 
-  // 10. Steering: the turn rate grows while a direction is held.
+  // Steering: the turn rate grows while a direction is held.
   if (best > 8) {
     status.directionHold = add32(status.directionHold, 1);
     std::int32_t t = turnStep(status.directionHold);
@@ -166,7 +171,7 @@ void StageScene::controlPlayer(const InputWord& live) {
     status.directionHold = 0;
   }
 
-  // 11. Button counters and press buffers.
+  // Button counters and press buffers.
   if (status.inputLock <= 0) {
     auto count = [&](std::uint16_t bit, std::int32_t& hold, std::int32_t& buffer) {
       hold = (held & bit) != 0 ? add32(hold, 1) : 0;
@@ -196,7 +201,7 @@ void StageScene::controlPlayer(const InputWord& live) {
   const std::int32_t chr = status.characterNumber;
   const std::int32_t backwards = (dir - 256) & 511;
 
-  // 12. The sub-weapon of the selected slot.
+  // The sub-weapon of the selected slot.
   if (status.subHold > 0) {
     const std::int32_t s = status.subWeaponSlot & 3;
     const std::int32_t w = table.value(SubWeaponTable::kSlotWeapon + 4 * chr + s);
@@ -232,7 +237,7 @@ void StageScene::controlPlayer(const InputWord& live) {
     }
   }
 
-  // 13. The main shot.
+  // The main shot.
   if ((status.fireHold > 0 || status.fireBuffer > 20) && status.shotCooldown <= 0 && d->life > 0) {
     const std::int32_t type = add32(table.value(SubWeaponTable::kMainShotType + chr), status.shotLevel);
     const std::int32_t recoil = table.value(SubWeaponTable::kMainShotRecoil + chr);
@@ -252,7 +257,7 @@ void StageScene::controlPlayer(const InputWord& live) {
     if (which == 2) d->life = sub32(d->life, 5);
   }
 
-  // 14. The special mode: charged by holding both buttons, it drains life while it lasts.
+  // The special mode: charged by holding both buttons, it drains life while it lasts.
   if (status.specialMode != 0) {
     d->life = sub32(d->life, 10);
     return;

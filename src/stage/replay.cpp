@@ -63,10 +63,17 @@ int ReplayBuffer::save(std::string_view path) const {
   const std::vector<std::uint8_t> bytes = encodeInputWords(records());
   const WriteResult result = writeUserFile(path, bytes);
   // The file is written whole or not at all: a failure leaves the previous replay as it was.
+  const std::string shown = text::cp932ToUtf8(path);
   switch (result.status) {
     case WriteStatus::Written: return 0;
-    case WriteStatus::NotCreated: showError(text::cp932ToUtf8(path) + "を開けませんでした。", "エラー"); return 4;
-    case WriteStatus::WriteFailed: showError(text::cp932ToUtf8(path) + "において書き込みエラー", "エラー"); return 4;
+    case WriteStatus::NotCreated:
+      showError(shown + "を開けませんでした。", "エラー");
+      // A file that was never opened fails the first record's write as well; a replay of no
+      // records has no write to fail.
+      if (length_ == 0) return 0;
+      showError(shown + "において書き込みエラー", "エラー");
+      return 4;
+    case WriteStatus::WriteFailed: showError(shown + "において書き込みエラー", "エラー"); return 4;
   }
   return 4;
 }

@@ -27,8 +27,9 @@ class ReplayBuffer {
   // reported (plain OK box) and its whole records are read, as many as the buffer holds.
   int load(std::string_view path);
   // Writes the whole buffer atomically. 0; 1 without a buffer ("リプレイのセーブに失敗"); 4 when
-  // the file could not be created (path + "を開けませんでした。") or not all of it was written
-  // (path + "において書き込みエラー"). After a failure the file that was there is left whole.
+  // not all of it was written (path + "において書き込みエラー"). A file that cannot be created is
+  // reported (path + "を開けませんでした。"), followed by the write error and 4 when there were
+  // records to write, else 0. After a failure the file that was there is left whole.
   int save(std::string_view path) const;
 
   bool allocated() const { return static_cast<bool>(records_); }

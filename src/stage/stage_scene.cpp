@@ -54,6 +54,8 @@ std::uint32_t payment(std::uint32_t bonus) {
 
 }  // namespace
 
+std::uint32_t StageScene::bonusOf(std::int32_t value) { return value > 0 ? static_cast<std::uint32_t>(value) : 0u; }
+
 StageScene::StageScene(GameContext& game, std::string file) : Scene(game), settingFile(std::move(file)) {}
 
 StageScene::~StageScene() {
@@ -135,6 +137,24 @@ CGameObject* StageScene::create(ObjectCategory c, std::int32_t type, std::int32_
 
 void StageScene::returnToTitle() { game.scenes.returnToTitle(); }
 
+void StageScene::withdrawPause() {
+  Scene* const pause = pauseOpened;
+  pauseOpened = nullptr;
+  // Finishing the pause screen makes the stage current and active again.
+  if (pause != nullptr && game.scenes.current() == pause) game.scenes.finish(pause);
+}
+
+void StageScene::endStage(std::int32_t next) {
+  withdrawPause();
+  game.scenes.pushNext(next);
+  game.scenes.finish(this);
+}
+
+void StageScene::openOverlayAbove(std::int32_t number) {
+  withdrawPause();
+  if (game.scenes.openOverlay(number, this) == 0) visible = true;
+}
+
 bool StageScene::playingBack() const { return setting.loadReplay && replay.allocated(); }
 bool StageScene::recording() const { return setting.saveReplay && replay.allocated(); }
 
@@ -144,7 +164,7 @@ void StageScene::firstTickEvents() {
   if (CGameObject* o = create(EF, 8, add32(setting.startX, 80), sub32(setting.startY, 300))) o->channel = 2;
 }
 
-std::uint32_t StageScene::specialModeBonus() { return static_cast<std::uint32_t>(mul32(100, remainingDistance())); }
+std::uint32_t StageScene::specialModeBonus() { return bonusOf(mul32(100, remainingDistance())); }
 
 void StageScene::endTests() {
   CGameObject* const p = playerObject();
@@ -161,25 +181,25 @@ void StageScene::endTests() {
 
 void StageScene::update() {
   beforeTick();
-  // 1. The first tick starts the music and shows the launch effect.
+  // The first tick starts the music and shows the launch effect.
   if (tick == 0) firstTickEvents();
 
-  // 2. Objects move; after the tally has begun only the effects do.
+  // Objects move; after the tally has begun only the effects do.
   for (ObjectCategory c : kVisibilityOrder) world.objectManager(c).UpdateVisibility();
   if (!(cleared && sequence >= kTallyMusicFadeEnd))
     for (ObjectCategory c : kMoveOrder) world.objectManager(c).UpdateAll();
   world.objectManager(EF).UpdateAll();
 
-  // 3-6. Player status, input and the player controller.
+  // Player status, input and the player controller.
   game.player.tick(world, cleared);
   const std::uint8_t specialBefore = game.player.specialMode;
   liveInput = game.readInput();
   controlPlayer(liveInput);
 
-  // 7. Any key pressed during a play-back ends it.
+  // Any key pressed during a play-back ends it.
   if (playingBack() && liveInput.pressed != 0) returnToTitle();
 
-  // 8-9. The camera follows the player, who is held in place until the launch.
+  // The camera follows the player, who is held in place until the launch.
   CGameObject* const p = playerObject();
   if (cameraFollows && p != nullptr) world.camera.follow(p->previousX, p->previousY, cameraDivisor);
   if (holdsPlayer() && p != nullptr) {
@@ -187,26 +207,27 @@ void StageScene::update() {
     p->currentY = p->previousY;
   }
 
-  // 10. Changing the special mode rewards the distance still to go.
+  // Changing the special mode rewards the distance still to go.
   if (specialBefore != game.player.specialMode) bonus[kDistance] = specialModeBonus();
 
-  // 11. Contacts.
+  // Contacts.
   contactPass(world);
 
-  // 12. The top of the course clears the stage; no life (and no charge) ends it.
+  // The top of the course clears the stage; no life (and no charge) ends it.
   endTests();
 
-  // 13. Defeated objects go, dead ones free their slots.
+  // Defeated objects go, dead ones free their slots.
   for (ObjectCategory c : kPostOrder) world.objectManager(c).KillDefeated();
   for (ObjectCategory c : kPostOrder) world.objectManager(c).Reap();
   afterPostPass();
 
-  // 14-16.
+  // The opening's events by tick, then the clear or game-over sequence once one has begun.
   openingEvents();
   if (cleared) clearSequence();
   else if (gameOver) gameOverSequence();
   ++tick;
   afterTick();
+  pauseOpened = nullptr;
 }
 
 void StageScene::openingEvents() {
@@ -238,7 +259,7 @@ void StageScene::openingEvents() {
       create(MO, 50, x, sub32(y, 200));
       break;
     case 410:
-      if (setting.eventBefore != -1 && game.scenes.openOverlay(setting.eventBefore, this) == 0) visible = true;
+      if (setting.eventBefore != -1) openOverlayAbove(setting.eventBefore);
       break;
     default:
       break;
@@ -254,26 +275,26 @@ void StageScene::clearSequence() {
   const std::int64_t q = sequence;
   const std::int32_t h = pixel(world.camera.centerY);
 
-  // 1. The bonuses of the clear.
+  // The bonuses of the clear.
   if (q == 0) {
     const std::int64_t left = std::max<std::int64_t>(0, std::int64_t{setting.timeThreshold} - tick);
     bonus[kTime] = static_cast<std::uint32_t>((left / 2) * 10);
     const CGameObject* p = playerObject();
     const std::int32_t life = p != nullptr ? p->life : 0;
-    bonus[kEnergy] = static_cast<std::uint32_t>(mul32(add32(life, 9) / 10, 50));
+    bonus[kEnergy] = bonusOf(mul32(add32(life, 9) / 10, 50));
   }
 
-  // 2. Events.
+  // Events.
   clearEvents(q, h);
 
-  // 3. Counting up, one bonus after the other.
+  // Counting up, one bonus after the other.
   const std::int64_t countFrom[3] = {tallyStart + 20, tallyStart + 60, tallyStart + 100};
   for (std::size_t b = 0; b < 3; ++b)
     if (q > countFrom[b]) shownBonus[b] = countUp(shownBonus[b], bonus[b]);
   for (std::size_t b = 0; b < 3; ++b)
     if (shownBonus[b] == bonus[b]) shownDone[b] = true;
 
-  // 4. All shown (or skipped to the end).
+  // All shown (or skipped to the end).
   if (!allShown) {
     if (skip1) {
       shownDone = {true, true, true};
@@ -286,7 +307,7 @@ void StageScene::clearSequence() {
     }
   }
 
-  // 5. Paying out into the score.
+  // Paying out into the score.
   if (shownDone[kDistance]) {
     const std::int64_t payFrom[3] = {std::int64_t{allShownAt} + 30, std::int64_t{allShownAt} + 60,
                                      std::int64_t{allShownAt} + 90};
@@ -314,10 +335,10 @@ void StageScene::clearSequence() {
     }
   }
 
-  // 6. The next scene follows the payout.
+  // The next scene follows the payout.
   afterPayout(q, h);
 
-  // 7. The skip presses and the tally on screen.
+  // The skip presses and the tally on screen.
   if (q > tallyStart) {
     if ((liveInput.pressed & kSkipBit) != 0) {
       if (!skip1) skip1 = true;
@@ -326,7 +347,7 @@ void StageScene::clearSequence() {
     drawTallyNumbers();
   }
 
-  // 8-9.
+  // The music fades while the sequence runs.
   fadeMusic();
   ++sequence;
 }
@@ -337,7 +358,7 @@ void StageScene::clearEvents(std::int64_t q, std::int32_t h) {
     case 20: create(MO, 50, 300, 300); break;
     case 30: create(MO, 50, 300, 250); break;
     case 45:
-      if (setting.eventAfter != -1 && game.scenes.openOverlay(setting.eventAfter, this) == 0) visible = true;
+      if (setting.eventAfter != -1) openOverlayAbove(setting.eventAfter);
       break;
     case 50:
       create(EF, 5, 300, 550);
@@ -354,10 +375,7 @@ void StageScene::clearEvents(std::int64_t q, std::int32_t h) {
 void StageScene::afterPayout(std::int64_t q, std::int32_t h) {
   if (!paidOut[kDistance]) return;
   if (q == std::int64_t{allPaidAt} + 30) create(EF, 8, 380, h);
-  if (q == std::int64_t{allPaidAt} + 99) {
-    game.scenes.pushNext(setting.nextScene);
-    game.scenes.finish(this);
-  }
+  if (q == std::int64_t{allPaidAt} + 99) endStage(setting.nextScene);
 }
 
 void StageScene::gameOverSequence() {
@@ -384,7 +402,7 @@ void StageScene::gameOverSequence() {
       if (titleInsteadOfContinue()) {
         returnToTitle();
       } else {
-        if (game.scenes.openOverlay(kContinueScene, this) == 0) visible = true;
+        openOverlayAbove(kContinueScene);
         create(EF, 8, 380, h);
         continueShown = true;
       }
@@ -392,8 +410,7 @@ void StageScene::gameOverSequence() {
     if (sequence == 630) {
       game.sounds.stopSound(8);
       game.player.restoreStageStart();
-      game.scenes.pushNext(sceneNumber);
-      game.scenes.finish(this);
+      endStage(sceneNumber);
     }
   }
   fadeMusic();

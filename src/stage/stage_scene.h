@@ -91,45 +91,61 @@ class StageScene : public Scene {
   std::int32_t player = -1;  // slot of the player in the SC pool
   std::int32_t playTimerStart = 350;
   InputWord liveInput;  // this tick's input as the devices gave it, before any play-back
+  // The pause screen the controller opened in the update that is running; null between updates.
+  Scene* pauseOpened = nullptr;
 
  protected:
-  // Steps of the update. The other stage kinds (boss stages, the fall test) replace some of them;
+  // Parts of the update. The other stage kinds (boss stages, the fall test) replace some of them;
   // the update calls them in the order of the stage loop.
-  // Step 1, the first tick: the music and the launch effect.
+  // The first tick: the music and the launch effect.
   virtual void firstTickEvents();
-  // Step 9: whether the player is held in place this tick (the opening).
+  // Whether the player is held in place this tick (the opening).
   virtual bool holdsPlayer() const { return tick <= kLaunchTick; }
-  // Step 10: the distance bonus when the special mode changes (100 x the remaining distance).
+  // The distance bonus when the special mode changes (100 x the remaining distance).
   virtual std::uint32_t specialModeBonus();
-  // Step 12: the clear and game-over tests.
+  // The clear and game-over tests.
   virtual void endTests();
   // Between the post-pass and the opening events (nothing for a stage).
   virtual void afterPostPass() {}
-  // Step 14.
+  // The opening: title, countdown, launch, control and the event before, by tick.
   virtual void openingEvents();
   // After the tick counter has been increased (nothing for a stage).
   virtual void afterTick() {}
   // Before anything else of the update (nothing for a stage).
   virtual void beforeTick() {}
-  // The clear sequence's events at sequence tick q before the tally (step 2); `h` is the camera
-  // centre y in whole pixels.
+  // The clear sequence's events at sequence tick q before the tally; `h` is the camera centre y in
+  // whole pixels.
   virtual void clearEvents(std::int64_t q, std::int32_t h);
   // Called in the tick in which the last bonus has been paid out (when S3 is set).
   virtual void onAllPaid() {}
-  // The end of the clear sequence once the bonuses are paid (step 6).
+  // The end of the clear sequence once the bonuses are paid: the closing effect, the next scene.
   virtual void afterPayout(std::int64_t q, std::int32_t h);
   // Whether the game-over sequence returns to the title instead of opening the continue screen.
   virtual bool titleInsteadOfContinue() const { return playingBack(); }
-  // The offset of the background window this frame (-(camY / k), Part 5.10).
+  // The offset of the background window this frame: -(camY / k), with camY the camera centre y in
+  // whole pixels and k = (map lines + 10) / 10, so that longer maps scroll their background slower.
   virtual std::int32_t backgroundOffset();
   // Queued after the side panel (nothing for a stage; the boss bars for a boss stage).
   virtual void drawAfterDisplay() {}
+
+  // A bonus worked out from a value that can be negative (life drained below 0 while charging, a
+  // player above the top line) pays nothing rather than wrapping through the unsigned tally.
+  static std::uint32_t bonusOf(std::int32_t value);
+
+  // The stage's own ends and overlays in an update in which the controller has already opened the
+  // pause screen: the pause screen is withdrawn first, so that the end or the other overlay is
+  // carried out and no scene is left outside the chain.
+  void withdrawPause();
+  // Pushes `next` and finishes the stage.
+  void endStage(std::int32_t next);
+  // Opens scene `number` above the stage, which stays on screen, frozen, beneath it.
+  void openOverlayAbove(std::int32_t number);
 
   void clearSequence();
   void gameOverSequence();
   void fadeMusic();
   void returnToTitle();
-  // Loading step 1: hands each manager its category word and reads the object files.
+  // The first loading step: hands each manager its category word and reads the object files.
   void loadObjectFiles();
   // The spawn without the fixed effect at (300, 300): camera, character, player, indicator.
   void spawnCharacter(std::int32_t x, std::int32_t y, std::int32_t character);

@@ -96,7 +96,7 @@ void PlayerStatus::tick(World& stage, bool stageCleared) {
     if (player != nullptr && powerUpType >= 0) effects.CreateObject(powerUpType, playerX, playerY - 30, 0, channel);
   };
 
-  // 1. Count-downs.
+  // Count-downs.
   countDown(fireBuffer);
   countDown(subBuffer);
   countDown(buffer6);
@@ -106,7 +106,7 @@ void PlayerStatus::tick(World& stage, bool stageCleared) {
   countDown(steeringLock);
   countDown(inputLock);
 
-  // 2. Gauge.
+  // Gauge.
   const std::int32_t gaugeMax = t.value(SubWeaponTable::kGaugeMax);
   if (subHold == 0 && gauge < gaugeMax) {
     const std::int32_t regen = t.value(SubWeaponTable::kGaugeRegen);
@@ -114,11 +114,11 @@ void PlayerStatus::tick(World& stage, bool stageCleared) {
   }
   if (gauge > gaugeMax) gauge = gaugeMax;
 
-  // 3. Charge.
+  // Charge.
   if (fireHold > 0 && subHold > 0 && !specialMode) charge = add32(charge, 1);
   else charge = 0;
 
-  // 4. Power count and shot level.
+  // Power count and shot level.
   if (powerCount != previousTick.powerCount) {
     if (previousTick.powerCount != 9) {
       const std::int32_t before = shotLevel;
@@ -132,7 +132,7 @@ void PlayerStatus::tick(World& stage, bool stageCleared) {
     }
   }
 
-  // 5. Slots.
+  // Slots.
   for (std::size_t s = 0; s < kSlots; ++s) {
     const std::int32_t m = 2 * (static_cast<std::int32_t>(s) + 1);
     if (slotStock[s] != previousTick.slotStock[s] && previousTick.slotStock[s] != 6) {
@@ -147,7 +147,7 @@ void PlayerStatus::tick(World& stage, bool stageCleared) {
     }
   }
 
-  // 6. Level up, one level per tick at most; the maximum energy list ends at kMaxLevel.
+  // Level up, one level per tick at most; the maximum energy list ends at kMaxLevel.
   if (score > nextThreshold && level < kMaxLevel) {
     level += 1;
     const std::int32_t energy = t.value(SubWeaponTable::kMaxEnergy + level);
@@ -160,7 +160,7 @@ void PlayerStatus::tick(World& stage, bool stageCleared) {
       effects.CreateObject(kLevelUpEffectType, playerX, playerY, 0, 0);
   }
 
-  // 7. Life above the maximum turns into score, in whole tens.
+  // Life above the maximum turns into score, in whole tens.
   if (player != nullptr) {
     const std::int32_t maxEnergy = t.value(SubWeaponTable::kMaxEnergy + level);
     if (player->life > maxEnergy) {
@@ -175,7 +175,7 @@ void PlayerStatus::tick(World& stage, bool stageCleared) {
     }
   }
 
-  // 8. Combo.
+  // Combo.
   if (comboTime > 0) {
     comboTime = sub32(comboTime, add32(1, div32(mul32(2, comboTime), 100)));
     if (comboTime <= 0) {
@@ -184,7 +184,7 @@ void PlayerStatus::tick(World& stage, bool stageCleared) {
     }
   }
 
-  // 9.
+  // The power count and stocks as they stand: the next tick compares against them to find pickups.
   previousTick = current();
 }
 

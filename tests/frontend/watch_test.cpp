@@ -3,15 +3,24 @@
 // edit is reported as it would be at start-up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/game_app.h"
 #include "frontend/run.h"
 #include "frontend/watch.h"
+#include "input/input_mapper.h"
+#include "input/key_config.h"
+#include "menu/key_assign_scene.h"
+#include "menu/menu_rig.h"
+#include "menu/title_scene.h"
 #include "platform/presenter.h"
+#include "platform/user_files.h"
+#include "scene/game_context.h"
 #include "stage/stage_rig.h"
 
 namespace pendulum {
@@ -111,6 +120,158 @@ TEST(Watch, FolderWatcherSeesChangedAddedAndRemovedFiles) {
   fs::remove(g.root() / "DataA" / "new.txt");
   EXPECT_TRUE(w.changed());
   EXPECT_FALSE(w.changed());
+}
+
+// The game's own saves go into the watched folder; they are no change. A file the game wrote and
+// someone else then edits is one.
+TEST(Watch, TheGamesOwnSavesAreNoChange) {
+  testing::TempGameFolder g;
+  g.makeDir("DataE");
+  g.makeDir("DataA");
+  g.writeText("Motion\\a.txt", "1");
+  FolderWatcher w(g.root());
+  const std::vector<std::uint8_t> keys(26, 0x6B);
+  ASSERT_TRUE(writeUserFile("DataE\\UserKey.dat", keys));
+  EXPECT_FALSE(w.changed()) << "a new user key file";
+  ASSERT_TRUE(writeUserFile("DataE\\UserKey.dat", std::vector<std::uint8_t>(26, 0x61)));
+  EXPECT_FALSE(w.changed()) << "the user key file saved again";
+  ASSERT_TRUE(writeUserFile("DataA\\replay.rpl", std::vector<std::uint8_t>(80, 0)));
+  EXPECT_FALSE(w.changed()) << "a replay";
+  g.writeBytes("DataE\\UserKey.dat", std::vector<std::uint8_t>(20, 1));
+  EXPECT_TRUE(w.changed()) << "the user key file edited by hand";
+  ASSERT_TRUE(writeUserFile("DataE\\UserKey.dat", keys));
+  g.writeText("Motion\\a.txt", "12");
+  EXPECT_TRUE(w.changed()) << "a save and an edit at once";
+  fs::remove(g.root() / "DataA" / "replay.rpl");
+  EXPECT_TRUE(w.changed()) << "a saved file removed";
+  EXPECT_FALSE(w.changed());
+}
+
+// What the run itself writes inside the game folder (a trace, say) is passed over; the rest of the
+// folder is still watched.
+TEST(Watch, WhatTheRunWritesIsPassedOver) {
+  testing::TempGameFolder g;
+  g.writeText("Motion\\a.txt", "1");
+  g.writeText("out\\old.rpl", "1");
+  FolderWatcher w(g.root());
+  w.passOver(g.root() / "trace.jsonl");
+  w.passOver(g.root() / "out");
+  g.writeText("trace.jsonl", "{}");
+  g.writeText("out\\0001.rpl", "12345678");
+  g.writeText("out\\old.rpl", "12");
+  EXPECT_FALSE(w.changed());
+  g.writeText("outside.txt", "");
+  EXPECT_TRUE(w.changed()) << "a file beside the passed-over folder, its name starting alike";
+  g.writeText("Motion\\a.txt", "12");
+  EXPECT_TRUE(w.changed());
+
+  // A headless run tracing into its own game folder: the stage is built once and runs on.
+  testing::TempGameFolder game;
+  writeGame(game);
+  RunOptions o;
+  o.dataDir = game.root();
+  o.headless = true;
+  o.ticks = 200;
+  o.watch = true;
+  o.traceFile = (game.root() / "trace.jsonl").string();
+  ASSERT_EQ(runHeadless(o, {}), 0);
+  std::vector<std::string> trace;
+  std::ifstream in(*o.traceFile);
+  for (std::string line; std::getline(in, line);) trace.push_back(line);
+  ASSERT_EQ(trace.size(), 200u);
+  // Once the stage runs its player it is never built again.
+  std::size_t first = 0;
+  while (first < trace.size() && playerR0(trace[first]) != 111) ++first;
+  ASSERT_LT(first, 10u);
+  for (std::size_t i = first; i < trace.size(); ++i) ASSERT_EQ(playerR0(trace[i]), 111) << "update " << i + 1;
+}
+
+// Saving on the key-assignment screen of a run with --watch: the screen leaves after its leave
+// ticks and the title it was opened over resumes on its entry, bound from the saved assignment.
+TEST(Watch, SavingTheKeyAssignmentReloadsNothing) {
+  testing::TempGameFolder g;
+  testing::writeMenuGame(g);
+  const fs::path script = g.root().parent_path() / (g.root().filename().string() + "-keys.txt");
+  {
+    // Title: down twice to the key assignment, decide; there: button 3 to function 1, up to the
+    // save entry, decide (released in update 121 of the run).
+    std::ofstream out(script);
+    out << "joysticks 1\n40 press DOWN\n50 press Z\n90 press Z\n100 press JOY1_B3\n110 press UP\n120 press Z\n";
+  }
+  RunOptions o;
+  o.dataDir = g.root();
+  o.headless = true;
+  o.ticks = 170;
+  o.watch = true;
+  o.inputFile = script;
+  GameApp* app = nullptr;
+  // The scene running, by its class (an overlay that closes leaves the current number as it was):
+  // 9001 the key assignment, 9000 the title.
+  struct Seen {
+    std::int32_t scene;
+    std::int32_t titleSelection;  // -1 without a title in the chain
+  };
+  std::vector<Seen> seen;  // after each update
+  std::vector<input::InputBinding> function1;
+  HeadlessHooks hooks;
+  hooks.afterInitialize = [&](GameApp& a) { app = &a; };
+  hooks.onFrame = [&](const FrameView& f) {
+    if (f.updates == 0) return;
+    const Scene* current = app->scenes().current();
+    Seen s{dynamic_cast<const KeyAssignScene*>(current) ? 9001 : dynamic_cast<const TitleScene*>(current) ? 9000 : 0, -1};
+    for (const Scene* sc = current; sc != nullptr; sc = sc->beneath)
+      if (const auto* t = dynamic_cast<const TitleScene*>(sc)) s.titleSelection = t->selection;
+    seen.resize(f.updates, Seen{0, -1});
+    seen[f.updates - 1] = s;
+    function1 = app->context().inputMapper->bindings(4);
+  };
+  ASSERT_EQ(runHeadless(o, hooks), 0);
+  fs::remove(script);
+  ASSERT_GE(seen.size(), 160u);
+
+  const auto file = g.folder().readFile("DataE\\UserKey.dat");
+  ASSERT_TRUE(file.has_value()) << "saved";
+  ASSERT_EQ(file->size(), 26u);
+  EXPECT_EQ((*file)[2 + 12], 6) << "function 1 on button 3";
+  // The screen stays for its leave ticks after the save, then the title comes back on entry 2.
+  std::size_t saved = 0;
+  for (std::size_t u = 100; u + 1 < seen.size() && saved == 0; ++u)
+    if (seen[u].scene == 9001 && seen[u + 1].scene == 9000) saved = u;
+  ASSERT_NE(saved, 0u) << "the screen never closed";
+  EXPECT_EQ(saved, 121u + 14u) << "the leave ticks";
+  std::size_t off = 0;  // the first update after the screen closed without the title on entry 2
+  for (std::size_t u = saved + 1; u < seen.size() && off == 0; ++u)
+    if (seen[u].scene != 9000 || seen[u].titleSelection != 2) off = u;
+  EXPECT_EQ(off, 0u) << "scene " << seen[off].scene << ", title entry " << seen[off].titleSelection;
+  EXPECT_EQ(function1, (std::vector<input::InputBinding>{{0, 44}, {1, 6}}));
+}
+
+// A reload while the key-assignment screen runs (with the default bindings, and an assignment not
+// yet saved) leaves the bindings of the user key file in force.
+TEST(Watch, AReloadDuringTheKeyAssignmentKeepsTheUserKeyFile) {
+  testing::EventRig rig;
+  testing::writeMenuGame(rig.game);
+  input::KeyConfig file;
+  file.bytes[12] = 6;  // function 1 on button 3
+  file.bytes[14] = 4;  // function 3 on button 1
+  std::vector<std::uint8_t> bytes(input::KeyConfig::kFileSize);
+  bytes[0] = 0x6B;  // "ka"
+  bytes[1] = 0x61;
+  std::copy(file.bytes.begin(), file.bytes.end(), bytes.begin() + 2);
+  rig.game.writeBytes("DataE\\UserKey.dat", bytes);
+  // The screen opens in update 51 and waits for a button from 91; button 2 goes to function 1.
+  rig.start(9000, "joysticks 1\n40 press DOWN\n50 press Z\n90 press Z\n100 press JOY1_B2\n");
+  testing::runTo(rig, 110);
+  ASSERT_EQ(rig.scenes().currentNumber(), 9001);
+  const input::InputMapper& mapper = *rig.app().context().inputMapper;
+  ASSERT_EQ(mapper.bindings(4), (std::vector<input::InputBinding>{{0, 44}, {1, 4}})) << "the screen's defaults";
+  ASSERT_EQ(rig.app().context().keyConfig.bytes[12], 5) << "assigned, not saved";
+
+  reloadGame(rig.app());
+  EXPECT_EQ(rig.scenes().currentNumber(), 9000);
+  EXPECT_EQ(rig.app().context().keyConfig, file);
+  EXPECT_EQ(mapper.bindings(4), (std::vector<input::InputBinding>{{0, 44}, {1, 6}}));
+  EXPECT_EQ(mapper.bindings(6), (std::vector<input::InputBinding>{{0, 46}, {1, 4}}));
 }
 
 }  // namespace

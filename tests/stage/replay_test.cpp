@@ -206,7 +206,10 @@ TEST(ReplayBuffer, SaveWritesEveryRecordUnwrittenOnesZeroAndReplacesTheOldFile) 
 }
 
 
-TEST(ReplayBuffer, SaveFailuresReturnFourAndLeaveThePreviousFileWhole) {
+// A file that cannot be created shows its open failure and then the write error of the first
+// record, as a save that opens nothing and writes into it does; a replay of no records has no write
+// to fail and returns 0 after the first box. A write cut short shows the write error alone.
+TEST(ReplayBuffer, SaveFailuresShowTheirMessagesAndLeaveThePreviousFileWhole) {
   const std::string openFailed = "エラー|error|DataA\\replay.datを開けませんでした。";
   const std::string writeError = "エラー|error|DataA\\replay.datにおいて書き込みエラー";
   const Bytes previous = encodeInputWords(std::vector<InputWord>{word(7), word(8), word(9)});
@@ -215,25 +218,30 @@ TEST(ReplayBuffer, SaveFailuresReturnFourAndLeaveThePreviousFileWhole) {
     const char* name;
     std::function<void(TempGameFolder&)> setUp;
     rlim_t fileSizeCap;  // 0: none
-    std::string dialog;
+    std::int32_t length;
+    int result;
+    std::vector<std::string> dialogs;
+  };
+  const auto readOnlyFolder = [&](TempGameFolder& g) {
+    g.writeBytes("DataA/replay.dat", previous);
+    fs::permissions(g.root() / "DataA",
+                    readOnly | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
   };
   const Case cases[] = {
-      {"no DataA folder", [](TempGameFolder&) {}, 0, openFailed},
-      {"read-only DataA folder",
-       [&](TempGameFolder& g) {
-         g.writeBytes("DataA/replay.dat", previous);
-         fs::permissions(g.root() / "DataA", readOnly | fs::perms::owner_exec | fs::perms::group_exec |
-                                                 fs::perms::others_exec);
-       },
-       0, openFailed},
+      {"no DataA folder", [](TempGameFolder&) {}, 0, 5, 4, {openFailed, writeError}},
+      {"read-only DataA folder", readOnlyFolder, 0, 5, 4, {openFailed, writeError}},
       {"read-only replay file",
        [&](TempGameFolder& g) {
          g.writeBytes("DataA/replay.dat", previous);
          fs::permissions(g.root() / "DataA" / "replay.dat", readOnly);
        },
-       0, openFailed},
-      {"folder in place of the file", [](TempGameFolder& g) { g.makeDir("DataA/replay.dat"); }, 0, openFailed},
-      {"write cut short", [&](TempGameFolder& g) { g.writeBytes("DataA/replay.dat", previous); }, 12, writeError},
+       0, 5, 4, {openFailed, writeError}},
+      {"folder in place of the file", [](TempGameFolder& g) { g.makeDir("DataA/replay.dat"); }, 0, 5, 4,
+       {openFailed, writeError}},
+      {"no DataA folder, no records", [](TempGameFolder&) {}, 0, 0, 0, {openFailed}},
+      {"read-only DataA folder, no records", readOnlyFolder, 0, 0, 0, {openFailed}},
+      {"write cut short", [&](TempGameFolder& g) { g.writeBytes("DataA/replay.dat", previous); }, 12, 5, 4,
+       {writeError}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -241,14 +249,14 @@ TEST(ReplayBuffer, SaveFailuresReturnFourAndLeaveThePreviousFileWhole) {
     c.setUp(g);
     const bool hadFile = fs::is_regular_file(g.root() / "DataA" / "replay.dat");
     ReplayBuffer b;
-    ASSERT_EQ(b.allocate(5), 0);
+    ASSERT_EQ(b.allocate(c.length), 0);
     b.record(word(1));
     {
       std::optional<testing::FileSizeCap> cap;
       if (c.fileSizeCap) cap.emplace(c.fileSizeCap);
-      EXPECT_EQ(b.save("DataA\\replay.dat"), 4);
+      EXPECT_EQ(b.save("DataA\\replay.dat"), c.result);
     }
-    EXPECT_EQ(shown(g), std::vector<std::string>{c.dialog});
+    EXPECT_EQ(shown(g), c.dialogs);
     if (hadFile) {
       EXPECT_EQ(readHost(g.root() / "DataA" / "replay.dat"), previous);
     }

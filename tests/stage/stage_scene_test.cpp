@@ -86,9 +86,12 @@ TEST(Stage, TimeAndEnergyBonusesOfTheClear) {
     std::uint32_t tick;
     std::int32_t life;
     std::uint32_t timeBonus, energyBonus;
-  } cases[] = {{5000, 1, 11000, 50}, {7300, 10, 0, 50}, {7199, 11, 0, 100}, {7198, 5000, 10, 25000}};
+  } cases[] = {{5000, 1, 11000, 50}, {7300, 10, 0, 50}, {7199, 11, 0, 100}, {7198, 5000, 10, 25000},
+               // Life drained below 0 while charging: ((life + 9) / 10) x 50 truncates to 0 down to
+               // life -18 and is negative from -19 on (-50 there), which pays nothing.
+               {7198, -18, 10, 0}, {7198, -19, 10, 0}, {7198, -5000, 10, 0}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.tick);
+    SCOPED_TRACE("tick " + std::to_string(c.tick) + ", life " + std::to_string(c.life));
     EventRig rig;
     StageGame game;
     game.write(rig.game);
@@ -103,6 +106,35 @@ TEST(Stage, TimeAndEnergyBonusesOfTheClear) {
     EXPECT_EQ(s->bonus[StageScene::kTime], c.timeBonus);
     EXPECT_EQ(s->bonus[StageScene::kEnergy], c.energyBonus);
     EXPECT_EQ(s->bonus[StageScene::kDistance], 0u);
+  }
+}
+
+// The special mode switched on in the update of the clear, with the player already above the top
+// line: the remaining distance is negative there, and so would be 100 x D.
+TEST(Stage, ASpecialModeChangeAboveTheTopLinePaysNoDistanceBonus) {
+  struct Case {
+    std::int32_t y;  // the player's previous y, whole pixels
+    std::uint32_t distanceBonus;
+  } cases[] = {{244, 0}, {239, 0}, {100, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.y);
+    EventRig rig;
+    StageGame game;
+    game.write(rig.game);
+    StageScene* s = testing::startStage(rig);
+    ASSERT_NE(s, nullptr);
+    testing::runUntil(rig, s, StageScene::kControlTick + 1);
+    ASSERT_TRUE(s->controlEnabled);
+    PlayerStatus& status = rig.app().context().player;
+    // Both buttons held long enough: the controller switches the special mode on this update.
+    status.fireHold = status.subHold = 1;
+    status.charge = 200;
+    CGameObject* p = s->playerObject();
+    p->previousY = p->currentY = c.y * 256;
+    rig.frame();
+    ASSERT_EQ(status.specialMode, 1);
+    ASSERT_TRUE(s->cleared);
+    EXPECT_EQ(s->bonus[StageScene::kDistance], c.distanceBonus);
   }
 }
 

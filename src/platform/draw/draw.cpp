@@ -649,7 +649,8 @@ bool visiblePart(const Picture& picture, const std::int32_t* source, std::int32_
 
 namespace {
 
-// Steps 3 to 7 of a draw into `job` (without the target); false when it draws nothing.
+// The placement and the source region of a draw, into `job` (without the target); false when it
+// draws nothing.
 bool setUpJob(Job& job, const Picture& picture, const DrawParams& p, DrawPath path) {
   if (picture.empty() || picture.width() > kMaxSide || picture.height() > kMaxSide) return false;
   if (p.transparency >= 256) return false;

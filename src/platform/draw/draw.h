@@ -3,7 +3,7 @@
 // target picture, with pivot, rotation, per-axis scale and mirroring, transparency and added
 // colour, clipped to the target.
 //
-// Pixel rules (how steps 5 to 8 are carried out):
+// Pixel rules (how a draw maps, samples, clips and blends):
 // - Source pixel (u, v), counted from the top-left corner of the source rectangle as given, is the
 //   unit square [u, u + 1) × [v, v + 1) of picture space; the matrix (m0, m1, m2, m3) and the
 //   placement (X, Y) map picture space to target space.
@@ -57,8 +57,8 @@ struct DrawParams {
   const std::int32_t* visible = nullptr;
 };
 
-// Steps 3 to 6: the matrix (32-bit floats) and the placement, rounded to the nearest integer with
-// halves to even (kept as an integral double so that no value overflows).
+// The matrix (32-bit floats) and the placement, rounded to the nearest integer with halves to even
+// (kept as an integral double so that no value overflows).
 struct DrawPlacement {
   float m0 = 1, m1 = 0, m2 = 0, m3 = 1;
   double X = 0, Y = 0;
@@ -66,7 +66,7 @@ struct DrawPlacement {
 };
 DrawPlacement computePlacement(const DrawParams& p);
 
-// Step 7: the source region in picture pixels, clipped to the picture: columns [left, right),
+// The source region in picture pixels, clipped to the picture: columns [left, right),
 // rows [top, bottom); originLeft/originTop is the rectangle's unclipped corner, the one that
 // lands at (X, Y). empty when nothing is to be drawn.
 struct SourceRegion {
@@ -99,8 +99,8 @@ enum class DrawKernels {
 // widest narrower ones it has.
 bool drawKernelsAvailable(DrawKernels kernels);
 
-// Steps 3 to 8 into `target`. Draws nothing for an empty picture, an empty region or
-// transparency of 256 or more.
+// The whole draw into `target`: placement, source region, sampling and blending. Draws nothing
+// for an empty picture, an empty region or transparency of 256 or more.
 void drawPicture(Picture& target, const Picture& picture, const DrawParams& p, DrawPath path = DrawPath::Auto,
                  DrawKernels kernels = DrawKernels::Best);
 
