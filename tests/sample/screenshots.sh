@@ -49,7 +49,7 @@ shoot "$game" "$script" 60000 \
   "$(( $(at stage 1201) + 100 )):$moments/08-boss-ready-and-warning.png" \
   "$(( $(at stage 1201) + 600 )):$moments/09-boss-name-bar-time.png" \
   "$(( $(at continue 9002) + 40 )):$moments/10-continue-box.png" \
-  "$(( $(at other 1002) - 60 )):$moments/11-result-box.png" \
+  "$(( $(at other 1002) - 280 )):$moments/11-result-box.png" \
   "$(( $(at event 1992) - 20 )):$moments/12-after-the-last-fall-boss.png"
 
 # The dialogue read slowly: stage 1's briefing (portraits above the window, the chaser named, the
@@ -64,15 +64,13 @@ cat > "$tmp/briefing.txt" <<'EOF'
 740 press Z
 760 press Z
 780 press Z
-800 press Z
-820 press Z
 860 press Z
 EOF
 shoot "$game" "$tmp/briefing.txt" 900 \
   "650:$moments/03-shion-above-the-window.png" \
   "756:$moments/04-shion-alarmed-names-the-chaser.png" \
   "850:$moments/05-kanata-glad.png" \
-  "875:$moments/06-window-leaves-without-text.png"
+  "866:$moments/06-window-leaves-without-text.png"
 
 # The boss briefing (scene 1002) read slowly, in a copy of the game that starts there (its
 # pictures are then fetched when first drawn, which the game reports on standard error).
