@@ -4,6 +4,7 @@
 // The sheet layouts here and the rectangles in sample/game/Sprite must agree; each sheet says
 // where its pieces are.
 #include <cairo.h>
+#include <sys/stat.h>
 #include <fontconfig/fontconfig.h>
 
 #include <cmath>
@@ -30,6 +31,11 @@ struct Lcg {
   double unit() { return (next() >> 8) / 16777216.0; }
   double range(double a, double b) { return a + (b - a) * unit(); }
 };
+
+// The pictures with words are drawn twice: in Japanese for the game, then in English into OUTDIR/en
+// for the English folder (Lang/en) that shadows them.
+bool english = false;
+const char* T(const char* ja, const char* en) { return english ? en : ja; }
 
 struct Canvas {
   cairo_surface_t* surface;
@@ -460,13 +466,7 @@ void background(const std::string& name, int w, int h, Rgb top, Rgb bottom, Rgb 
       }
     }
   }
-  // a faint pendulum chain down the middle, the game's motif
-  cairo_set_line_width(c, 2);
-  for (double y = 0; y < h; y += 18) {
-    rgba(c, light, 0.10);
-    cairo_arc(c, w / 2.0, y, 5, 0, 2 * kPi);
-    cairo_stroke(c);
-  }
+  // (No chain of rings down the middle: it ran under every bullet of the play field.)
   cv.save(name);
 }
 
@@ -692,25 +692,35 @@ void sheetItems() {
   Canvas cv(256, 96);
   cairo_t* c = cv.cr;
   for (int k = 0; k <= 10; ++k) item(c, k == 0 ? 10 : k, (k % 8) * 32 + 16, (k / 8) * 32 + 16);
+  // Enemy bullets: a coloured halo, a light rim and a dark core, so that they read on the dark
+  // shafts and on the pale sky of the fall alike.
   static const std::uint32_t bc[] = {0xff4040, 0x40a0ff, 0xffd040, 0xff60ff};
+  static const std::uint32_t dark[] = {0x500008, 0x001a50, 0x4a3000, 0x480048};
+  auto bullet = [&](double x, double y, double r, std::uint32_t halo, std::uint32_t core) {
+    glow(c, x, y, r + 3, hex(halo), 0.85);
+    cairo_arc(c, x, y, r, 0, 2 * kPi);
+    rgba(c, hex(0xffffff));
+    cairo_fill(c);
+    cairo_arc(c, x, y, r * 0.62, 0, 2 * kPi);
+    rgba(c, hex(core));
+    cairo_fill(c);
+    cairo_arc(c, x - r * 0.2, y - r * 0.2, r * 0.18, 0, 2 * kPi);
+    rgba(c, hex(halo));
+    cairo_fill(c);
+  };
   for (int k = 0; k < 4; ++k) {
     double x = 16 * k + 8, y = 72;
-    glow(c, x, y, 8, hex(bc[k]), 0.9);
     if (k == 3) {
       cairo_save(c);
       cairo_translate(c, x, y);
-      cairo_scale(c, 1.0, 0.4);
-      orb(c, 0, 0, 7, hex(bc[k]));
+      cairo_scale(c, 1.0, 0.45);
+      bullet(0, 0, 6.5, bc[k], dark[k]);
       cairo_restore(c);
     } else {
-      orb(c, x, y, 4.5, hex(bc[k]));
-      cairo_arc(c, x, y, 2, 0, 2 * kPi);
-      cairo_set_source_rgb(c, 1, 1, 1);
-      cairo_fill(c);
+      bullet(x, y, 5, bc[k], dark[k]);
     }
   }
-  glow(c, 80, 80, 16, hex(0xff3080), 0.9);
-  orb(c, 80, 80, 9, hex(0xff70b0));
+  bullet(80, 80, 11, 0xff3080, 0x500020);
   cv.save("items");
 }
 
@@ -800,14 +810,17 @@ void sheetText() {
   banner(c, "STAGE CLEAR", 0, 160, 512, 64, 52, hex(0xffffc0), gold, hex(0xff8000));
   banner(c, "GAME OVER", 0, 224, 512, 64, 54, hex(0xffd0d0), red, hex(0x800000));
   banner(c, "WARNING", 0, 288, 512, 64, 56, hex(0xffe0a0), red, hex(0xff2000));
-  banner(c, "STAGE 1  碧の縦坑", 0, 352, 512, 48, 34, white, sky, hex(0x2080ff), true);
-  banner(c, "STAGE 2  紅晶の回廊", 0, 400, 512, 48, 34, white, hex(0xffa0a0), hex(0xff4040), true);
-  banner(c, "FREEFALL  終わりなき落下", 0, 448, 512, 32, 26, white, hex(0xc0b0ff), hex(0x6040ff), true);
+  banner(c, T("STAGE 1  碧の縦坑", "STAGE 1  THE AZURE SHAFT"), 0, 352, 512, 48, 34, white, sky, hex(0x2080ff), true);
+  banner(c, T("STAGE 2  紅晶の回廊", "STAGE 2  CRIMSON GALLERY"), 0, 400, 512, 48, 34, white, hex(0xffa0a0), hex(0xff4040), true);
+  banner(c, T("FREEFALL  終わりなき落下", "FREEFALL  THE ENDLESS DROP"), 0, 448, 512, 32, 26, white, hex(0xc0b0ff), hex(0x6040ff), true);
   banner(c, "+1 CONTINUE", 0, 480, 256, 32, 24, hex(0xc0ffc0), hex(0x40ff60), hex(0x00a020));
   banner(c, "POWER UP", 256, 480, 128, 16, 13, white, gold, orange);
   banner(c, "SHOT LV UP", 384, 480, 128, 16, 13, white, gold, orange);
   banner(c, "SUB +1", 256, 496, 128, 16, 13, white, hex(0x80ffa0), hex(0x008020));
   banner(c, "SUB LV UP", 384, 496, 128, 16, 13, white, hex(0x80ffa0), hex(0x008020));
+  banner(c, "DEMO PLAY", 0, 544, 256, 32, 24, white, sky, hex(0x2060ff));
+  banner(c, T("STAGE 3  空への階段", "STAGE 3  SKY STAIRS"), 256, 544, 256, 32, 20, white, hex(0xd0b0ff),
+         hex(0x8040ff), true);
   // score figures 14x18 at y 512, combo figures 12x16 at x 160, the mark at x 280
   for (int d = 0; d < 10; ++d) {
     std::string s(1, static_cast<char>('0' + d));
@@ -956,9 +969,9 @@ void sheetMenu() {
       cairo_stroke(c);
     }
   };
-  twoChoice(168, "PAUSE", "タイトルへ", "つづける", 140);
-  twoChoice(320, "CONTINUE?", "つづける", "あきらめる", 160);
-  text(c, "のこり", 150, 320 + 127, 16, hex(0xc8d4ec), kCentre, true, 0, {0, 0, 0}, 0);
+  twoChoice(168, "PAUSE", T("タイトルへ", "TITLE"), T("つづける", "RESUME"), 140);
+  twoChoice(320, "CONTINUE?", T("つづける", "YES"), T("あきらめる", "GIVE UP"), 160);
+  text(c, T("のこり", "LEFT"), 80, 320 + 127, 16, hex(0xc8d4ec), kCentre, true, 0, {0, 0, 0}, 0);
   glow(c, 496, 184, 14, hex(0x40ff90), 0.6);
   cairo_move_to(c, 486, 174);
   cairo_line_to(c, 506, 184);
@@ -969,42 +982,114 @@ void sheetMenu() {
   cv.save("menu");
 }
 
-// event: message window frame 440x112 at (0,0); portraits 160x200 at (0,112) and (160,112).
-void portrait(cairo_t* c, double x, double y, Rgb hair, Rgb suit, Rgb eye, bool visor) {
+// event: message window frame 440x112 at (0,0); portraits 160x200 in a row at y 112: Shion at
+// x 0, 160, 320 and Kanata at x 480, 640, 800, each calm, glad and alarmed (channels 0, 1, 2).
+enum Mood { kCalm, kGlad, kAlarmed };
+
+void portrait(cairo_t* c, double x, double y, Rgb hair, Rgb suit, Rgb eye, bool visor, Mood mood) {
   vgrad(c, x, y, 160, 200, hex(0x1a2440), hex(0x0a0f20), 0.9);
-  glow(c, x + 80, y + 90, 80, eye, 0.18);
+  glow(c, x + 80, y + 90, 80, mood == kAlarmed ? hex(0xff6040) : eye, 0.18);
   // shoulders
   cairo_move_to(c, x + 10, y + 200);
   cairo_curve_to(c, x + 20, y + 150, x + 140, y + 150, x + 150, y + 200);
   cairo_close_path(c);
   rgba(c, suit);
   cairo_fill(c);
-  // neck and head
+  // neck and face
   cairo_rectangle(c, x + 68, y + 120, 24, 30);
-  rgba(c, hex(0xf0d0b8));
+  rgba(c, hex(0xe8c4aa));
   cairo_fill(c);
   cairo_save(c);
-  cairo_translate(c, x + 80, y + 92);
-  cairo_scale(c, 1.0, 1.18);
-  orb(c, 0, 0, 36, hex(0xf6dcc6));
+  cairo_translate(c, x + 80, y + 94);
+  cairo_scale(c, 1.0, 1.2);
+  cairo_arc(c, 0, 0, 35, 0, 2 * kPi);
   cairo_restore(c);
-  // hair
-  cairo_move_to(c, x + 42, y + 96);
-  cairo_curve_to(c, x + 30, y + 30, x + 130, y + 30, x + 118, y + 96);
-  cairo_curve_to(c, x + 110, y + 70, x + 90, y + 62, x + 60, y + 70);
-  cairo_curve_to(c, x + 52, y + 80, x + 46, y + 90, x + 42, y + 96);
-  rgba(c, hair);
+  rgba(c, hex(0xf6dcc6));
   cairo_fill(c);
-  if (visor) {
-    roundRect(c, x + 50, y + 88, 60, 14, 6);
-    rgba(c, eye, 0.8);
+  // cheeks
+  for (int sd = -1; sd <= 1; sd += 2) {
+    cairo_arc(c, x + 80 + sd * 21, y + 112, 6, 0, 2 * kPi);
+    rgba(c, hex(0xff9090), mood == kGlad ? 0.45 : 0.2);
     cairo_fill(c);
-  } else {
-    for (int s = -1; s <= 1; s += 2) {
-      cairo_arc(c, x + 80 + s * 13, y + 96, 4.5, 0, 2 * kPi);
+  }
+  // eyes: white, iris, pupil and a highlight; closed arcs when glad
+  for (int sd = -1; sd <= 1; sd += 2) {
+    const double ex = x + 80 + sd * 14, ey = y + 98;
+    if (mood == kGlad) {
+      cairo_set_line_width(c, 2.5);
+      rgba(c, hex(0x302020));
+      cairo_arc(c, ex, ey + 3, 6, kPi * 1.1, kPi * 1.9);
+      cairo_stroke(c);
+    } else {
+      const double open = mood == kAlarmed ? 7.5 : 6.0;
+      cairo_save(c);
+      cairo_translate(c, ex, ey);
+      cairo_scale(c, 1.0, open / 6.0);
+      cairo_arc(c, 0, 0, 6.5, 0, 2 * kPi);
+      cairo_restore(c);
+      rgba(c, hex(0xffffff));
+      cairo_fill(c);
+      cairo_arc(c, ex, ey + 0.5, 4.5, 0, 2 * kPi);
       rgba(c, eye);
       cairo_fill(c);
+      cairo_arc(c, ex, ey + 0.5, 2.2, 0, 2 * kPi);
+      rgba(c, hex(0x101018));
+      cairo_fill(c);
+      cairo_arc(c, ex - 1.6, ey - 1.6, 1.3, 0, 2 * kPi);
+      rgba(c, hex(0xffffff));
+      cairo_fill(c);
     }
+    // brows: level, raised, or drawn together
+    cairo_set_line_width(c, 2.5);
+    rgba(c, hair);
+    const double inner = mood == kAlarmed ? 4 : (mood == kGlad ? -3 : 0);
+    cairo_move_to(c, ex - sd * 7, ey - 11 + inner);
+    cairo_line_to(c, ex + sd * 7, ey - 11 - inner * 0.3);
+    cairo_stroke(c);
+  }
+  // nose and mouth
+  cairo_set_line_width(c, 1.5);
+  rgba(c, hex(0xc89880));
+  cairo_move_to(c, x + 80, y + 106);
+  cairo_line_to(c, x + 78, y + 112);
+  cairo_stroke(c);
+  rgba(c, hex(0x803040));
+  if (mood == kGlad) {
+    cairo_move_to(c, x + 70, y + 120);
+    cairo_curve_to(c, x + 74, y + 130, x + 86, y + 130, x + 90, y + 120);
+    cairo_close_path(c);
+    cairo_fill(c);
+  } else if (mood == kAlarmed) {
+    cairo_save(c);
+    cairo_translate(c, x + 80, y + 124);
+    cairo_scale(c, 1.0, 1.4);
+    cairo_arc(c, 0, 0, 4, 0, 2 * kPi);
+    cairo_restore(c);
+    cairo_fill(c);
+  } else {
+    cairo_set_line_width(c, 2);
+    cairo_move_to(c, x + 73, y + 121);
+    cairo_curve_to(c, x + 77, y + 125, x + 83, y + 125, x + 87, y + 121);
+    cairo_stroke(c);
+  }
+  // hair: a fringe over the forehead and locks at the sides
+  cairo_move_to(c, x + 42, y + 100);
+  cairo_curve_to(c, x + 28, y + 28, x + 132, y + 28, x + 118, y + 100);
+  cairo_curve_to(c, x + 112, y + 76, x + 104, y + 70, x + 96, y + 68);
+  cairo_curve_to(c, x + 90, y + 80, x + 70, y + 80, x + 64, y + 68);
+  cairo_curve_to(c, x + 54, y + 74, x + 46, y + 86, x + 42, y + 100);
+  rgba(c, hair);
+  cairo_fill(c);
+  if (visor) {  // the pilot's visor pushed up onto the hair
+    roundRect(c, x + 46, y + 56, 68, 12, 6);
+    rgba(c, eye, 0.85);
+    cairo_fill(c);
+  } else {  // the navigator's headset
+    cairo_set_line_width(c, 3);
+    rgba(c, hex(0xc0d0e0));
+    cairo_arc(c, x + 80, y + 94, 44, kPi * 1.05, kPi * 1.95);
+    cairo_stroke(c);
+    orb(c, x + 38, y + 100, 7, hex(0x70a0d0));
   }
   cairo_set_line_width(c, 2);
   rgba(c, hex(0x80c0ff), 0.8);
@@ -1013,11 +1098,13 @@ void portrait(cairo_t* c, double x, double y, Rgb hair, Rgb suit, Rgb eye, bool 
 }
 
 void sheetEvent() {
-  Canvas cv(512, 320);
+  Canvas cv(960, 320);
   cairo_t* c = cv.cr;
   panelFrame(c, 0, 0, 440, 112, hex(0x70c0ff), 0.8);
-  portrait(c, 0, 112, hex(0x30486a), hex(0x2d5da0), hex(0x2a70c0), false);
-  portrait(c, 160, 112, hex(0xd06060), hex(0x604080), hex(0x40ffd0), true);
+  for (int m = 0; m < 3; ++m) {
+    portrait(c, 160 * m, 112, hex(0x30486a), hex(0x2d5da0), hex(0x2a70c0), false, static_cast<Mood>(m));
+    portrait(c, 480 + 160 * m, 112, hex(0xd06060), hex(0x604080), hex(0x40ffd0), true, static_cast<Mood>(m));
+  }
   cv.save("event");
 }
 
@@ -1041,9 +1128,9 @@ void title() {
   for (int i = 1; i <= 5; ++i) glow(c, 400 - i * 28, 255 - i * 9, 20 - i * 2.5, hex(0x60b0ff), 0.25 - i * 0.04);
   gradientText(c, "PENDULUM", 320, 150, 84, hex(0xffffff), hex(0x60b8ff), hex(0x1060ff));
   gradientText(c, "RISE", 320, 225, 64, hex(0xfff2b0), hex(0xffa020), hex(0xff6000));
-  text(c, "振り子は空へ", 320, 268, 22, hex(0xd8e8ff), kCentre, true, 0.6, hex(0x2060c0), 3);
-  vgrad(c, 180, 330, 280, 110, hex(0x000000), hex(0x000000), 0.35);
-  text(c, "SAMPLE GAME FOR PENDULUM ENGINE", 320, 470, 11, hex(0x8090b0), kCentre, false, 0, {0, 0, 0}, 0, false);
+  text(c, T("振り子は空へ", "A pendulum bound for the sky"), 320, 268, 22, hex(0xd8e8ff), kCentre, true, 0.6, hex(0x2060c0), 3);
+  vgrad(c, 180, 330, 280, 126, hex(0x000000), hex(0x000000), 0.35);
+  text(c, "SAMPLE GAME FOR PENDULUM ENGINE", 320, 473, 11, hex(0x8090b0), kCentre, false, 0, {0, 0, 0}, 0, false);
   cv.save("title");
   std::remove((outDir + "/title_base.png").c_str());
 }
@@ -1086,6 +1173,11 @@ void panel() {
   text(c, "TOTAL", 12, 340, 9, hex(0x6080a0));
   text(c, "DONE", 12, 364, 9, hex(0x6080a0));
   text(c, "LEFT", 12, 388, 9, hex(0x6080a0));
+  for (double y : {330.0, 354.0, 378.0}) {
+    rgba(c, hex(0xc0d8ff));
+    cairo_rectangle(c, 132, y + 8, 2, 2);
+    cairo_fill(c);
+  }
   label("TIME", 428);
   text(c, ":", 69, 452, 13, hex(0xc0d8ff), kLeft, false, 0, {0, 0, 0}, 0);
   text(c, ":", 102, 452, 13, hex(0xc0d8ff), kLeft, false, 0, {0, 0, 0}, 0);
@@ -1116,9 +1208,13 @@ void panel() {
     roundRect(c, 160, 52 + 16 * s, 113, 15, 3);
     rgba(c, hex(sc[s]), 0.35);
     cairo_fill(c);
-    text(c, names[s], 164, 52 + 16 * s + 12, 10, hex(sc[s]), kLeft, false, 0, {0, 0, 0}, 0);
+    text(c, std::string(1, static_cast<char>('A' + s)), 164, 52 + 16 * s + 12, 10, hex(0xffffff), kLeft, false, 0,
+         {0, 0, 0}, 0);
+    text(c, names[s], 244, 52 + 16 * s + 11, 7, hex(sc[s]), kRight, false, 0, {0, 0, 0}, 0);
     for (int g = 0; g < 3; ++g) orb(c, 272 + 10 * g + 5.5, 52 + 16 * s + 6, 4.5, hex(pip[g]));
-    roundRect(c, 159, 116 + 12 * s, 35, 11, 2);
+    // The small plate's piece starts at column 159, the panel's last: that column keeps the panel's
+    // colour, so it shows neither at the screen's right edge nor beside the plate.
+    roundRect(c, 160, 116 + 12 * s, 34, 11, 2);
     rgba(c, hex(sc[s]), 0.4);
     cairo_fill(c);
     text(c, std::string(1, static_cast<char>('A' + s)), 162, 116 + 12 * s + 9, 8, hex(0xffffff));
@@ -1134,7 +1230,9 @@ void panel() {
 void tallyFrame() {
   Canvas cv(480, 480);
   cairo_t* c = cv.cr;
-  panelFrame(c, 30, 60, 420, 320, hex(0xffd040), 0.82);
+  // The whole play field: the stage's background is no longer drawn under the tally.
+  vgrad(c, 0, 0, 480, 480, hex(0x0a1230), hex(0x1c1030));
+  panelFrame(c, 14, 60, 452, 320, hex(0xffd040), 1.0);
   text(c, "RESULT", 240, 105, 28, hex(0xfff0b0), kCentre, false, 0.7, hex(0xff8000), 3);
   text(c, "TIME BONUS", 60, 153, 15, hex(0xc8d8f0));
   text(c, "ENERGY BONUS", 60, 198, 15, hex(0xc8d8f0));
@@ -1181,7 +1279,7 @@ void screens() {
     ship(c, 0, 0, 1.8, 0, 1);
     cairo_restore(c);
     gradientText(c, "THE END", 320, 260, 60, hex(0xffffff), hex(0xffd080), hex(0xff6000));
-    text(c, "振り子は、ついに空へ届いた。", 320, 305, 20, hex(0xffffff), kCentre, true, 0.5, hex(0x603000), 3);
+    text(c, T("振り子は、ついに空へ届いた。", "At last, the pendulum reached the sky."), 320, 305, 20, hex(0xffffff), kCentre, true, 0.5, hex(0x603000), 3);
     text(c, "PENDULUM RISE — a sample game for the Pendulum engine", 320, 400, 13, hex(0x302010), kCentre, false);
     text(c, "art, sound and data made by the project, from scratch", 320, 420, 12, hex(0x402818), kCentre, false,
          0, {0, 0, 0}, 0, false);
@@ -1192,16 +1290,18 @@ void screens() {
     Canvas cv(640, 480);
     cairo_t* c = cv.cr;
     vgrad(c, 0, 0, 640, 480, hex(0x081028), hex(0x14244a));
-    panelFrame(c, 40, 40, 560, 410, hex(0x60b0ff), 0.7);
+    panelFrame(c, 40, 30, 560, 440, hex(0x60b0ff), 0.7);
     text(c, "KEY CONFIG", 320, 88, 28, hex(0xffffff), kCentre, false, 0.6, hex(0x2080ff), 3);
-    static const char* rows[] = {"ショット (ボタン)", "サブウェポン", "サブ切替 →", "サブ切替 ←", "ポーズ",
-                                 "初期設定に戻す", "保存して戻る"};
+    const char* rows[] = {T("ショット (ボタン)", "Shot (button)"), T("サブウェポン", "Sub-weapon"),
+                          T("サブ切替 →", "Next sub-weapon"), T("サブ切替 ←", "Previous sub-weapon"),
+                          T("ポーズ", "Pause"), T("初期設定に戻す", "Reset to defaults"),
+                          T("保存して戻る", "Save and return")};
     static const int ys[] = {128, 168, 208, 248, 288, 368, 408};
     for (int i = 0; i < 7; ++i) {
       text(c, rows[i], 100, ys[i] + 18, 19, hex(0xd8e6ff), kLeft, true, 0, {0, 0, 0}, 0);
       if (i < 5) text(c, "BUTTON", 470, ys[i] + 17, 11, hex(0x80a0c8), kRight);
     }
-    text(c, "ジョイスティックのボタンを選んで決定、押したボタンを割り当て", 320, 455, 13, hex(0x90a8d0), kCentre,
+    text(c, T("ジョイスティックのボタンを選んで決定、押したボタンを割り当て", "Choose a function, decide, then press the button to give it"), 320, 452, 13, hex(0x90a8d0), kCentre,
          true);
     cv.save("keyassign");
   }
@@ -1246,9 +1346,11 @@ void bossPictures() {
     cairo_set_source_rgba(c, 0, 0, 0, 0.4);
     cairo_rectangle(c, 2, 17, 396, 10);
     cairo_fill(c);
+    text(c, "TIME", 6, 26, 9, hex(0xffd8a0), kLeft, false, 0, {0, 0, 0}, 0);
     cv.save("bossbar");
   }
-  static const char* names[] = {"ORBITAL ORGAN  軌道オルガン", "SERAPH EYE  熾天の眼", "CORONA WHEEL  光冠の輪"};
+  const char* names[] = {T("ORBITAL ORGAN  軌道オルガン", "ORBITAL ORGAN"), T("SERAPH EYE  熾天の眼", "SERAPH EYE"),
+                         T("CORONA WHEEL  光冠の輪", "CORONA WHEEL")};
   for (int i = 0; i < 3; ++i) {
     Canvas cv(220, 16);
     text(cv.cr, names[i], 0, 13, 13, hex(0xffe0c0), kLeft, true, 0.5, hex(0xff4000), 2);
@@ -1262,7 +1364,7 @@ void lecture() {
     const char* title;
     const char* lines[3];
   };
-  static const Card cards[] = {
+  static const Card ja[] = {
       {"操作", {"←↑→↓ : 向きを変える", "Z : ショット   X : サブウェポン", "C / V : 切替    Esc : ポーズ"}},
       {"反動で飛ぶ", {"ショットを撃つと反動で反対へ進む", "下を向いて撃てば上へ昇る", "重力に負けないよう撃ち続けよう"}},
       {"ライフは燃料", {"ショット1発ごとにライフを少し使う", "ライフが尽きるとミス", "回復カプセルで取り戻そう"}},
@@ -1272,6 +1374,17 @@ void lecture() {
       {"コンボ", {"続けて敵を倒すと倍率アップ", "アイテムを取るとコンボが続く", "倍率はスコアに掛かる"}},
       {"ゴール", {"コースの頂上に着けばクリア", "ボーナスがスコアに加算される", "さあ、空へ昇ろう！"}},
   };
+  static const Card en[] = {
+      {"CONTROLS", {"Arrows : turn the craft", "Z : shot     X : sub-weapon", "C / V : switch    Esc : pause"}},
+      {"RECOIL FLIGHT", {"Each shot pushes you the other way", "Face down and fire to climb", "Keep firing to beat gravity"}},
+      {"LIFE IS FUEL", {"Every shot costs a little life", "Run out of life and you are down", "Energy capsules bring it back"}},
+      {"ITEMS", {"Heart : life", "P : stronger shot", "A-D : sub-weapon supplies"}},
+      {"SUB-WEAPONS", {"A bomb   B missile", "C spread   D laser", "Each use costs gauge"}},
+      {"LEDGES", {"Land on a ledge to walk", "Left and right line you up", "Mind your head on ceilings"}},
+      {"COMBOS", {"Kills in a row raise the rate", "Items keep a combo going", "The rate multiplies your score"}},
+      {"THE GOAL", {"Reach the top of the course", "Bonuses are added to your score", "Now, up into the sky!"}},
+  };
+  const Card* cards = english ? en : ja;
   for (int i = 0; i < 8; ++i) {
     Canvas cv(400, 220);
     cairo_t* c = cv.cr;
@@ -1350,6 +1463,18 @@ int main(int argc, char** argv) {
   screens();
   bossPictures();
   lecture();
+  // The English pictures: only those whose words differ are used by the English folder.
+  outDir += "/en";
+  mkdir(outDir.c_str(), 0755);
+  english = true;
+  sheetText();
+  sheetMenu();
+  title();
+  screens();
+  bossPictures();
+  lecture();
+  english = false;
+  outDir.resize(outDir.size() - 3);
   icon(256, "icon");
   for (int size : {16, 32, 48, 64, 128}) icon(size, "icon-" + std::to_string(size));
   background("bg_stage1", 480, 960, hex(0x050c24), hex(0x10386a), hex(0x16305a), hex(0x0a1a34), hex(0x80d0ff), 11, false);

@@ -1,6 +1,6 @@
 // The sample game (build/sample-game) played by the pendulum executable, headless.
 //
-// playthrough.txt is the input script that plays it from the title through both stages (the
+// playthrough.txt is the input script that plays it from the title through the three stages (the
 // second one lost once and continued), the boss, the fall, every event scene and the ending back
 // to the title, whose last entry ends the game. replays/ holds the replay files `--record` wrote
 // during that play-through, one per stage started, and for each the digest of its per-tick trace
@@ -117,11 +117,12 @@ TEST(SampleGame, PlaysFromTheTitleThroughEveryStageAndEventToTheEnding) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(dialogLines(r.stderrLines), std::vector<std::string>{});
   // Title; stage 1 with its events before and after; the intermission (scene-file scene) with its
-  // event; stage 2 lost to the chaser, continued and cleared (its event each time); the boss
-  // stage with its event; the fall; the closing event; the ending; the title, whose last entry
-  // ends the game (-1) before --ticks runs out.
-  EXPECT_EQ(sceneVisits(r.trace), (std::vector<int>{9000, 1101, 1901, 1902, 1001, 1991, 1102, 1903, 9002, 1102, 1903,
-                                                    1201, 1904, 3201, 1992, 0, 9000, -1}));
+  // event, which also briefs stage 2; stage 2 lost to the chaser, continued (straight back into
+  // play, no briefing again) and cleared; stage 3; the boss briefing (scene-file scene 1002 with
+  // event 1904); the boss stage; the fall; the closing event; the ending; the title, whose last
+  // entry ends the game (-1) before --ticks runs out.
+  EXPECT_EQ(sceneVisits(r.trace), (std::vector<int>{9000, 1101, 1901, 1902, 1001, 1991, 1102, 9002, 1102, 1103, 1002,
+                                                    1904, 1201, 3201, 1992, 0, 9000, -1}));
   ASSERT_FALSE(r.trace.empty());
   EXPECT_LT(r.trace.size(), 60000u);
 }
@@ -131,7 +132,7 @@ TEST(SampleGame, EveryStoredStageReplayGivesItsStoredTrace) {
   for (const auto& e : fs::directory_iterator(kTestDir / "replays"))
     if (e.path().extension() == ".rpl") replays.push_back(e.path());
   std::sort(replays.begin(), replays.end());
-  ASSERT_GE(replays.size(), 5u) << "one replay per stage of the play-through";
+  ASSERT_GE(replays.size(), 6u) << "one replay per stage of the play-through";
   for (const fs::path& replay : replays) {
     SCOPED_TRACE(replay.filename().string());
     const std::uint64_t ticks = fs::file_size(replay) / 8;
@@ -150,6 +151,25 @@ TEST(SampleGame, EveryStoredStageReplayGivesItsStoredTrace) {
         break;
       }
   }
+}
+
+// Stage 1 cannot be cleared by holding fire with the craft facing down: the girder crates across
+// the middle of the shaft only break under shots fired upwards, and the chaser, released eight
+// seconds after the launch, wears the stuck craft down until the continue screen opens.
+TEST(SampleGame, HoldingFireFacingDownDoesNotClearStage1) {
+  const GameRun r = runGame(4000, "--input \"" + (kTestDir / "hold_fire_down.txt").string() + "\"");
+  EXPECT_EQ(r.status, 0);
+  const std::vector<int> visits = sceneVisits(r.trace);
+  EXPECT_EQ(std::find(visits.begin(), visits.end(), 1902), visits.end()) << "the clear's event ran";
+  EXPECT_NE(std::find(visits.begin(), visits.end(), 9002), visits.end()) << "no continue screen";
+  // The craft climbed from the start but stopped short of the top (line 0 is at y 125).
+  int best = 1 << 30;
+  for (const std::string& l : r.trace) {
+    const auto at = l.find("\"cat\":\"SC\"");
+    if (at != std::string::npos) best = std::min(best, std::stoi(l.substr(l.find("\"y\":", at) + 4)));
+  }
+  EXPECT_LT(best, 4925);
+  EXPECT_GT(best, 2000);
 }
 
 // Untouched, the title hands over to the demonstration when its tick counter reaches 1200; the

@@ -1,4 +1,5 @@
 #include "pendulum-check/game_check.h"
+#include "pendulum-check/layout_check.h"
 
 #include <algorithm>
 #include <array>
@@ -422,6 +423,8 @@ class Checker {
       if (keyword == "setobjectmax") slots = std::clamp(v[0], 0, EventScene::kMaxSlots);
       if (keyword == "playbgm" || keyword == "playsound") number(v[0], Table::Sound);
       if (keyword == "setnextscene") number(v[0], Table::Scene);
+      if (keyword == "message")
+        for (const std::string& problem : messageProblems(readMessageText(st))) add(path, line, problem);
       if (keyword == "objectcreate") {
         if (v[1] < 0 || v[1] >= efTypes)
           add(path, line,
@@ -581,11 +584,13 @@ class Checker {
 
   // Frames inside their picture; channels naming rectangles that exist.
   void checkSprites() {
+    std::vector<SheetRect> sheetRects;
     for (const auto& [path, statements] : collector_.files) {
       if (kindOf(path) != Kind::SpriteFile) continue;
       std::optional<std::array<std::int32_t, 2>> size;
       std::string pictureName;
       std::int32_t rectangles = 0;
+      std::int32_t plane = 0;
       for (const Seen& s : statements) {
         if (!s.command) continue;
         const auto& v = s.ints;
@@ -593,9 +598,12 @@ class Checker {
           auto it = pictureSizes_.find(v[0]);
           size = it == pictureSizes_.end() ? std::nullopt : std::optional(it->second);
           pictureName = "image " + std::to_string(v[0]);
+          plane = v[0];
         } else if (s.keyword == "setrectnum") {
           rectangles = v[0];
         } else if (s.keyword == "getrect" && size && v[0] > 0) {
+          for (std::int32_t k = 0; k < std::min(v[0], 256); ++k)
+            sheetRects.push_back({path, s.line, plane, v[3] + k * v[1], v[4], v[3] + (k + 1) * v[1], v[4] + v[2]});
           const std::int64_t right = std::int64_t{v[3]} + std::int64_t{v[0]} * v[1];
           const std::int64_t bottom = std::int64_t{v[4]} + v[2];
           if (v[3] < 0 || v[4] < 0 || right > (*size)[0] || bottom > (*size)[1])
@@ -616,6 +624,7 @@ class Checker {
         }
       }
     }
+    for (const RectOverlap& o : rectangleOverlaps(std::move(sheetRects))) add(o.file, o.line, o.message);
   }
 
   // Labels a script jumps to are defined in it.
