@@ -2,12 +2,14 @@
 // own tables, so the reference for authors lists exactly what the engine accepts.
 //
 //   pendulum-docs > docs/keywords.md
+//   pendulum-docs reference > docs/reference.md
 #include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "event/event_scene.h"
+#include "pendulum-docs/reference.h"
 #include "event/scene_file_scene.h"
 #include "resource/image_table.h"
 #include "resource/sound/sound_table.h"
@@ -54,8 +56,13 @@ const char* className(pendulum::SceneClass c) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   using namespace pendulum;
+  if (argc == 2 && std::string(argv[1]) == "reference") return docs::printReference();
+  if (argc != 1) {
+    std::fprintf(stderr, "usage: pendulum-docs [reference]\n");
+    return 2;
+  }
   const std::vector<FileKind> kinds = {
       {"Image table", "`Image\\DefineImage.txt`", imageDefinitionKeywords(), ""},
       {"Image lists", "named by `setimageload` and the menu screens (`DataD\\*_ImageLoad.txt`)", imageListKeywords(), ""},
