@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -112,6 +113,13 @@ int main(int argc, char** argv) {
       std::uint64_t n;
       if (!parseCount(value(a.c_str()), n) || n > 100) return usageError(a + " needs a number from 0 to 100");
       (a == "--music-volume" ? commandLine.musicVolume : commandLine.effectVolume) = static_cast<int>(n);
+    } else if (a == "--scene") {
+      const char* v = value("--scene");
+      char* end = nullptr;
+      errno = 0;
+      const long n = v ? std::strtol(v, &end, 10) : 0;
+      if (!v || !*v || *end || errno || n < INT32_MIN || n > INT32_MAX) return usageError("--scene needs a scene number");
+      options.startScene = static_cast<std::int32_t>(n);
     } else if (a == "--watch") {
       options.watch = true;
     } else if (a == "--debug") {

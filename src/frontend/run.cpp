@@ -20,6 +20,7 @@
 #include "frontend/stage_recorder.h"
 #include "world/trace.h"
 #include "frontend/debug_overlay.h"
+#include "scene/catalogue.h"
 #include "frontend/watch.h"
 
 namespace pendulum {
@@ -94,6 +95,8 @@ std::string usageText(const fs::path& sampleDir) {
          "                         headless: write the frame drawn after TICK updates (repeatable)\n"
          "  --debug                draw each object's hit area, category and type, the pool counts\n"
          "                         and the update and draw times over the game (F3 shows and hides it)\n"
+         "  --scene N              start at scene N (a stage, an event scene, the fall test, ...) with a\n"
+         "                         fresh game state, instead of the title\n"
          "  --watch                when a file of the game folder changes, read the tables again and\n"
          "                         rebuild the scene being played (headless: looked at every update)\n"
          "  --verbose              report start-up steps and every file opened on standard error\n"
@@ -235,9 +238,25 @@ constexpr std::uint64_t kWatchInterval = 30;  // updates between looks at the ga
 
 // Draws the overlay over every frame the application draws.
 void attachOverlay(GameApp& app, DebugOverlay& overlay) {
-  app.setAfterDraw([&app, &overlay](Picture& target, std::int64_t drawMicros) {
-    overlay.draw(target, app.scenes().current(), app.scenes().currentNumber(), drawMicros);
+  app.setAfterDraw([&app, &overlay, stack = std::vector<std::int32_t>()](Picture& target,
+                                                                         std::int64_t drawMicros) mutable {
+    app.scenes().liveNumbers(stack);
+    overlay.draw(target, app.scenes().current(), app.scenes().currentNumber(), stack, drawMicros);
   });
+}
+
+// --scene N: the game starts at scene N, with the fresh game state of any start. A number the
+// catalogue does not know, or the loading screen (which needs a stage beneath it), is refused.
+bool applyStartScene(GameApp& app, const RunOptions& options) {
+  if (!options.startScene) return true;
+  const auto entry = app.scenes().catalogue().find(*options.startScene);
+  if (!entry || entry->sceneClass == SceneClass::Loading) {
+    std::fprintf(stderr, "pendulum: --scene %d: not a scene the game can start with (see docs/keywords.md)\n",
+                 static_cast<int>(*options.startScene));
+    return false;
+  }
+  app.setStartScene(*options.startScene);
+  return true;
 }
 
 // Writes the replay of a stage still running and reports the files that could not be written.
@@ -287,6 +306,7 @@ int runHeadless(const RunOptions& options, const HeadlessHooks& hooks) {
     }
   }
   TraceLineWriter traceWriter;
+  std::vector<std::int32_t> stack;  // the live scenes, for the trace's "stack" key
   static const std::array<CObjectManager, kObjectCategoryCount> kNoObjects{};
 
   std::optional<StageRecorder> recorder;
@@ -306,8 +326,9 @@ int runHeadless(const RunOptions& options, const HeadlessHooks& hooks) {
       if (recorder) recorder->afterUpdate(app);
       if (!trace) return;
       const Scene* scene = app.scenes().current();
+      app.scenes().liveNumbers(stack);
       auto line = traceWriter.line(static_cast<std::uint32_t>(tick), app.scenes().currentNumber(), app.context().player,
-                                   scene ? std::span(scene->world.objectManagers) : std::span(kNoObjects));
+                                   scene ? std::span(scene->world.objectManagers) : std::span(kNoObjects), stack);
       std::fwrite(line.data(), 1, line.size(), trace.get());
     });
     // One update is one 16 ms tick of the virtual clock, for the input and for the mix.
@@ -318,7 +339,7 @@ int runHeadless(const RunOptions& options, const HeadlessHooks& hooks) {
       if (recorder) recorder->beforeUpdate(app);
       if (overlay) overlay->beforeUpdate();
     });
-    if (app.initialize() != 0) {
+    if (app.initialize() != 0 || !applyStartScene(app, options)) {
       rc = 1;
     } else {
       if (hooks.afterInitialize) hooks.afterInitialize(app);
@@ -376,7 +397,7 @@ int runWindowed(const RunOptions& options, WindowSystem& window) {
   }
   WindowScope windowScope(window);
   // A failed start-up has shown its message; the window goes without ever having been shown.
-  if (app.initialize() != 0) return 1;
+  if (app.initialize() != 0 || !applyStartScene(app, options)) return 1;
   std::optional<StageRecorder> recorder;
   if (options.recordDir) recorder.emplace(*options.recordDir);
   std::optional<DebugOverlay> overlay;
