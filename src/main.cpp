@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/motion_trace.h"
 #include "frontend/run.h"
 #include "frontend/settings.h"
 #include "platform/log.h"
@@ -113,6 +114,10 @@ int main(int argc, char** argv) {
       std::uint64_t n;
       if (!parseCount(value(a.c_str()), n) || n > 100) return usageError(a + " needs a number from 0 to 100");
       (a == "--music-volume" ? commandLine.musicVolume : commandLine.effectVolume) = static_cast<int>(n);
+    } else if (a == "--trace-motion") {
+      const char* v = value("--trace-motion");
+      if (!v || !pendulum::parseMotionTraceTarget(v)) return usageError("--trace-motion needs CAT:TYPE, e.g. EC:9");
+      options.traceMotion = v;
     } else if (a == "--scene") {
       const char* v = value("--scene");
       char* end = nullptr;
@@ -137,6 +142,7 @@ int main(int argc, char** argv) {
   if (options.inputFile && !options.headless) return usageError("--input needs --headless");
   if (options.audioOut && !options.headless) return usageError("--audio-out needs --headless");
   if (options.traceFile && !options.headless) return usageError("--trace needs --headless");
+  if (options.traceMotion && !options.traceFile) return usageError("--trace-motion needs --trace FILE");
   std::vector<std::string> warnings;
   pendulum::applySettings(pendulum::runSettings(commandLine, options.headless, warnings), options);
   for (const std::string& w : warnings) std::fprintf(stderr, "pendulum: %s\n", w.c_str());

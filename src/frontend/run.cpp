@@ -20,6 +20,7 @@
 #include "frontend/stage_recorder.h"
 #include "world/trace.h"
 #include "frontend/debug_overlay.h"
+#include "frontend/motion_trace.h"
 #include "scene/catalogue.h"
 #include "frontend/watch.h"
 
@@ -89,6 +90,10 @@ std::string usageText(const fs::path& sampleDir) {
          "  --input FILE           headless: play a replay file or an input script (see README)\n"
          "  --audio-out FILE.wav   headless: write everything the game plays to a WAV file\n"
          "  --trace FILE           headless: one JSON line per update with every live object (see README)\n"
+         "  --trace-motion CAT:TYPE\n"
+         "                         with --trace FILE.jsonl: FILE.motion.txt gets a line for every script\n"
+         "                         cell objects of that category and type run (file:line, operation,\n"
+         "                         registers after it)\n"
          "  --record DIR           write a replay file into DIR for every stage started: the input\n"
          "                         from the start of the run to the end of the stage (see README)\n"
          "  --screenshot TICK:FILE.png\n"
@@ -307,6 +312,19 @@ int runHeadless(const RunOptions& options, const HeadlessHooks& hooks) {
   }
   TraceLineWriter traceWriter;
   std::vector<std::int32_t> stack;  // the live scenes, for the trace's "stack" key
+  OwnedFile motionTrace;
+  std::optional<MotionTracer> tracer;
+  if (options.traceMotion && options.traceFile) {
+    const auto target = parseMotionTraceTarget(*options.traceMotion);
+    const std::string path = motionTracePath(*options.traceFile);
+    motionTrace.reset(target ? std::fopen(path.c_str(), "wb") : nullptr);
+    if (!target || !motionTrace) {
+      std::fprintf(stderr, "pendulum: cannot write the motion trace %s\n", path.c_str());
+      return 1;
+    }
+    tracer.emplace(*target, motionTrace.get());
+  }
+  MotionTracerScope tracerScope(tracer ? &*tracer : nullptr);
   static const std::array<CObjectManager, kObjectCategoryCount> kNoObjects{};
 
   std::optional<StageRecorder> recorder;
@@ -334,6 +352,7 @@ int runHeadless(const RunOptions& options, const HeadlessHooks& hooks) {
     // One update is one 16 ms tick of the virtual clock, for the input and for the mix.
     app.setBeforeUpdate([&](std::uint64_t tick) {
       devices->setTick(tick);
+      if (tracer) tracer->setTick(tick + 1);
       audioOut.advance(16);
       if (watcher && watcher->changed()) reloadGame(app);
       if (recorder) recorder->beforeUpdate(app);
@@ -352,6 +371,10 @@ int runHeadless(const RunOptions& options, const HeadlessHooks& hooks) {
   // The files are closed here rather than by their owners so that a failed write is reported.
   if (trace && std::fclose(trace.release()) != 0) {
     std::fprintf(stderr, "pendulum: the trace could not be written to %s\n", options.traceFile->c_str());
+    rc = rc ? rc : 1;
+  }
+  if (motionTrace && std::fclose(motionTrace.release()) != 0) {
+    std::fprintf(stderr, "pendulum: the motion trace could not be written\n");
     rc = rc ? rc : 1;
   }
   if (wav && !wav->close()) {

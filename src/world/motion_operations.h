@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "world/game_object.h"
 #include "world/object_manager.h"
 
 namespace pendulum {
@@ -45,6 +46,6 @@ std::span<const MotionOperation> motionOperations();
 // The entry of an operation code; nullptr for a code no keyword produces.
 const MotionOperation* motionOperation(std::int32_t code);
 
-inline constexpr std::int32_t kRegisterCount = 12;
+inline constexpr std::int32_t kRegisterCount = CGameObject::kRegisterCount;
 
 }  // namespace pendulum
