@@ -241,13 +241,25 @@ std::unique_ptr<device::HeadlessInputDevices> headlessInput(const RunOptions& op
 namespace {
 constexpr std::uint64_t kWatchInterval = 30;  // updates between looks at the game folder, windowed
 
-// Draws the overlay over every frame the application draws.
-void attachOverlay(GameApp& app, DebugOverlay& overlay) {
-  app.setAfterDraw([&app, &overlay, stack = std::vector<std::int32_t>()](Picture& target,
-                                                                         std::int64_t drawMicros) mutable {
-    app.scenes().liveNumbers(stack);
-    overlay.draw(target, app.scenes().current(), app.scenes().currentNumber(), stack, drawMicros);
+// Draws the overlay (when there is one) and the reload notice (when given) over every frame the
+// application draws.
+void attachOverlay(GameApp& app, DebugOverlay* overlay, ReloadNotice* notice = nullptr) {
+  app.setAfterDraw([&app, overlay, notice, stack = std::vector<std::int32_t>()](Picture& target,
+                                                                                std::int64_t drawMicros) mutable {
+    if (overlay) {
+      app.scenes().liveNumbers(stack);
+      overlay->draw(target, app.scenes().current(), app.scenes().currentNumber(), stack, drawMicros);
+    }
+    if (notice) notice->draw(target);
   });
+}
+
+// After a change of the game folder: the scene is rebuilt from the new data, and the run says so.
+void reload(GameApp& app, const FolderWatcher& watcher, std::uint64_t update, ReloadNotice* notice) {
+  reloadGame(app);
+  const std::string message = reloadMessage(update, watcher.lastChanges());
+  std::fprintf(stderr, "pendulum: %s\n", message.c_str());
+  if (notice) notice->show(message);
 }
 
 // --scene N: the game starts at scene N, with the fresh game state of any start. A number the
@@ -338,7 +350,7 @@ int runHeadless(const RunOptions& options, const HeadlessHooks& hooks) {
   int rc = 0;
   {
     GameApp app(clock, presenter, devices.get());
-    if (overlay) attachOverlay(app, *overlay);
+    if (overlay) attachOverlay(app, &*overlay);
     app.setAfterUpdate([&](std::uint64_t tick) {
       if (overlay) overlay->afterUpdate();
       if (recorder) recorder->afterUpdate(app);
@@ -354,7 +366,7 @@ int runHeadless(const RunOptions& options, const HeadlessHooks& hooks) {
       devices->setTick(tick);
       if (tracer) tracer->setTick(tick + 1);
       audioOut.advance(16);
-      if (watcher && watcher->changed()) reloadGame(app);
+      if (watcher && watcher->changed()) reload(app, *watcher, tick, nullptr);
       if (recorder) recorder->beforeUpdate(app);
       if (overlay) overlay->beforeUpdate();
     });
@@ -426,15 +438,16 @@ int runWindowed(const RunOptions& options, WindowSystem& window) {
   std::optional<DebugOverlay> overlay;
   if (options.debugOverlay) {
     overlay.emplace();
-    attachOverlay(app, *overlay);
     window.setDebugToggle([&overlay] { overlay->toggle(); });
   }
   std::optional<FolderWatcher> watcher;
+  ReloadNotice notice;
   if (options.watch) watcher.emplace(options.dataDir);
+  if (overlay || watcher) attachOverlay(app, overlay ? &*overlay : nullptr, watcher ? &notice : nullptr);
   if (recorder || overlay || watcher) {
     app.setBeforeUpdate([&](std::uint64_t tick) {
       // About twice a second: a scan of the folder costs more than an update.
-      if (watcher && tick % kWatchInterval == 0 && watcher->changed()) reloadGame(app);
+      if (watcher && tick % kWatchInterval == 0 && watcher->changed()) reload(app, *watcher, tick, &notice);
       if (recorder) recorder->beforeUpdate(app);
       if (overlay) overlay->beforeUpdate();
     });

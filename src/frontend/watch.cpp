@@ -1,8 +1,10 @@
 #include "frontend/watch.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "app/game_app.h"
+#include "frontend/debug_overlay.h"
 #include "platform/game_folder.h"
 #include "platform/log.h"
 
@@ -30,8 +32,45 @@ std::map<std::string, FolderWatcher::Stamp> FolderWatcher::scan() const {
 bool FolderWatcher::changed() {
   auto now = scan();
   if (now == files_) return false;
+  lastChanges_.clear();
+  auto relative = [this](const std::string& p) { return fs::path(p).lexically_relative(root_).generic_string(); };
+  for (const auto& [path, stamp] : now) {
+    auto was = files_.find(path);
+    if (was == files_.end() || !(was->second == stamp)) lastChanges_.push_back(relative(path));
+  }
+  for (const auto& [path, stamp] : files_)
+    if (!now.count(path)) lastChanges_.push_back(relative(path));
+  std::sort(lastChanges_.begin(), lastChanges_.end());
   files_ = std::move(now);
   return true;
+}
+
+std::string reloadMessage(std::uint64_t update, const std::vector<std::string>& files) {
+  constexpr std::size_t kNamed = 5;
+  std::string s = "reloaded at update " + std::to_string(update) + ":";
+  for (std::size_t i = 0; i < files.size() && i < kNamed; ++i) s += (i ? ", " : " ") + files[i];
+  if (files.size() > kNamed) s += " and " + std::to_string(files.size() - kNamed) + " more";
+  return s;
+}
+
+void ReloadNotice::show(const std::string& text, std::uint64_t frames) {
+  // The overlay's glyphs: capitals, digits and a few signs.
+  text_.clear();
+  for (char c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c == '\\') c = '/';
+    if (c == '_') c = '-';
+    text_ += c;
+  }
+  framesLeft_ = frames;
+}
+
+void ReloadNotice::draw(Picture& target) {
+  if (framesLeft_ == 0) return;
+  --framesLeft_;
+  const int y = target.height() - 16;
+  fillRect(target, 0, y - 3, target.width(), 19, 0xFF000000u);
+  DebugOverlay::drawText(target, 4, y, text_, 0xFFFFFF00u);
 }
 
 void reloadGame(GameApp& app) {

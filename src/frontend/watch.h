@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
+
+#include "platform/draw/picture.h"
 
 namespace pendulum {
 
@@ -19,6 +22,8 @@ class FolderWatcher {
   explicit FolderWatcher(std::filesystem::path root);
   // True when any file was added, removed or changed since the last call (or construction).
   bool changed();
+  // The files the last change concerned, relative to the folder, in name order.
+  const std::vector<std::string>& lastChanges() const { return lastChanges_; }
 
  private:
   struct Stamp {
@@ -30,6 +35,23 @@ class FolderWatcher {
 
   std::filesystem::path root_;
   std::map<std::string, Stamp> files_;
+  std::vector<std::string> lastChanges_;
+};
+
+// "reloaded at update 40: Motion/player.txt, DataA/map.map": the line a reload prints, with at
+// most five files named.
+std::string reloadMessage(std::uint64_t update, const std::vector<std::string>& files);
+
+// A short notice drawn over the bottom of the frame for a few seconds (a window's reloads).
+class ReloadNotice {
+ public:
+  void show(const std::string& text, std::uint64_t frames = 180);
+  // Draws the notice, if one is showing, and counts the frame.
+  void draw(Picture& target);
+
+ private:
+  std::string text_;  // in the overlay's glyphs
+  std::uint64_t framesLeft_ = 0;
 };
 
 // Reads the image, sound, sprite, motion and sub-weapon tables again, as start-up does, then
