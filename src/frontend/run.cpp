@@ -86,7 +86,8 @@ std::string usageText(const fs::path& sampleDir) {
          "                         loudness of music and of sound effects, 0 to 100 (default: 100)\n"
          "  --allow-close          let the window's close button end the game\n"
          "  --headless             run without a display, on a virtual clock, one update per frame\n"
-         "  --ticks N              headless: stop after N updates\n"
+         "  --ticks N              headless: stop after N updates (default: at the end of a replay\n"
+         "                         given with --input; else when the game ends)\n"
          "  --input FILE           headless: play a replay file or an input script (see README)\n"
          "  --audio-out FILE.wav   headless: write everything the game plays to a WAV file\n"
          "  --trace FILE           headless: one JSON line per update with every live object (see README)\n"
@@ -374,7 +375,12 @@ int runHeadless(const RunOptions& options, const HeadlessHooks& hooks) {
       rc = 1;
     } else {
       if (hooks.afterInitialize) hooks.afterInitialize(app);
-      if (options.ticks) app.setUpdateLimit(*options.ticks);
+      // A replay played without --ticks ends with its last record rather than running on idle.
+      if (options.ticks) {
+        app.setUpdateLimit(*options.ticks);
+      } else if (const auto records = devices->replayLength()) {
+        app.setUpdateLimit(*records);
+      }
       app.signalStart();
       app.gameThreadBody();
     }

@@ -25,11 +25,13 @@ std::string stackOf(const std::string& line) {
 }
 
 std::vector<std::string> runTrace(const std::filesystem::path& game, std::optional<std::int32_t> scene,
-                                  std::uint64_t ticks, int& rc) {
+                                  std::optional<std::uint64_t> ticks, int& rc,
+                                  std::optional<std::filesystem::path> input = std::nullopt) {
   RunOptions o;
   o.dataDir = game;
   o.headless = true;
   o.ticks = ticks;
+  o.inputFile = input;
   o.startScene = scene;
   o.traceFile = (game.parent_path() / (game.filename().string() + "-scene.jsonl")).string();
   rc = runHeadless(o);
@@ -67,6 +69,26 @@ TEST(SceneOption, StartsAtTheSceneGivenAndTheTraceShowsTheStack) {
   const auto none = runTrace(g.root(), 1234, 3, rc);
   EXPECT_EQ(rc, 1);
   EXPECT_TRUE(none.empty());
+}
+
+// A replay given without --ticks ends the run with its last record; --ticks still decides when
+// given.
+TEST(ReplayInput, AHeadlessRunEndsWithItsReplayUnlessTicksSaysOtherwise) {
+  testing::TempGameFolder g;
+  testing::StageGame game;
+  game.write(g);
+  const auto replay = g.root().parent_path() / (g.root().filename().string() + "-25.rpl");
+  {
+    std::ofstream out(replay, std::ios::binary);
+    const std::string records(25 * 8, '\0');
+    out.write(records.data(), static_cast<std::streamsize>(records.size()));
+  }
+  int rc = -1;
+  EXPECT_EQ(runTrace(g.root(), 1101, std::nullopt, rc, replay).size(), 25u);
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(runTrace(g.root(), 1101, 40, rc, replay).size(), 40u);
+  EXPECT_EQ(rc, 0);
+  std::filesystem::remove(replay);
 }
 
 // --trace-motion SC:0 writes, beside the trace, every cell the player's script runs with its file,
