@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "frontend/motion_trace.h"
 #include "frontend/run.h"
 #include "frontend/settings.h"
 #include "platform/log.h"
@@ -121,6 +123,17 @@ int main(int argc, char** argv) {
       if (!v) return usageError("--patch needs a folder");
       if (!std::filesystem::is_directory(v)) return usageError("no such folder: " + std::string(v));
       options.patches.push_back(std::filesystem::path(v));
+    } else if (a == "--trace-motion") {
+      const char* v = value("--trace-motion");
+      if (!v || !pendulum::parseMotionTraceTarget(v)) return usageError("--trace-motion needs CAT:TYPE, e.g. EC:9");
+      options.traceMotion = v;
+    } else if (a == "--scene") {
+      const char* v = value("--scene");
+      char* end = nullptr;
+      errno = 0;
+      const long n = v ? std::strtol(v, &end, 10) : 0;
+      if (!v || !*v || *end || errno || n < INT32_MIN || n > INT32_MAX) return usageError("--scene needs a scene number");
+      options.startScene = static_cast<std::int32_t>(n);
     } else if (a == "--watch") {
       options.watch = true;
     } else if (a == "--debug") {
@@ -138,6 +151,7 @@ int main(int argc, char** argv) {
   if (options.inputFile && !options.headless) return usageError("--input needs --headless");
   if (options.audioOut && !options.headless) return usageError("--audio-out needs --headless");
   if (options.traceFile && !options.headless) return usageError("--trace needs --headless");
+  if (options.traceMotion && !options.traceFile) return usageError("--trace-motion needs --trace FILE");
   std::vector<std::string> warnings;
   pendulum::applySettings(pendulum::runSettings(commandLine, options.headless, warnings), options);
   for (const std::string& w : warnings) std::fprintf(stderr, "pendulum: %s\n", w.c_str());

@@ -50,7 +50,9 @@ int GameApp::initialize() {
   return 0;
 }
 
-std::int32_t GameApp::startScene() const { return context_.subWeapons.startScene(); }
+std::int32_t GameApp::startScene() const {
+  return startSceneOverride_ ? *startSceneOverride_ : context_.subWeapons.startScene();
+}
 
 void GameApp::signalStart() {
   std::lock_guard lock(startMutex_);

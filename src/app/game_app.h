@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 #include "app/frame_pacer.h"
 #include "platform/clock.h"
@@ -53,7 +54,10 @@ class GameApp {
   SceneManager& scenes() { return context_.scenes; }
   FramePacer& pacer() { return pacer_; }
   std::uint64_t updates() const { return updates_; }
+  // The scene the game starts with: the one setStartScene gave, else the sub-weapon table's
+  // (9000, the title, unless `rewritestartscene` changes it).
   std::int32_t startScene() const;
+  void setStartScene(std::int32_t scene) { startSceneOverride_ = scene; }
 
  private:
   void frame();
@@ -75,6 +79,7 @@ class GameApp {
   std::atomic<bool> finished_{false};
   std::uint64_t updates_ = 0;
   std::uint64_t updateLimit_ = UINT64_MAX;
+  std::optional<std::int32_t> startSceneOverride_;
 };
 
 // Registers the factory of every scene class the engine has with the catalogue.

@@ -108,7 +108,14 @@ void DebugOverlay::afterUpdate() {
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - updateStart_).count();
 }
 
-void DebugOverlay::draw(Picture& target, const Scene* scene, std::int32_t sceneNumber, std::int64_t drawMicros) {
+std::string DebugOverlay::stackText(std::span<const std::int32_t> stack) {
+  std::string s = "STACK";
+  for (const std::int32_t n : stack) s += " " + std::to_string(n);
+  return s;
+}
+
+void DebugOverlay::draw(Picture& target, const Scene* scene, std::int32_t sceneNumber,
+                        std::span<const std::int32_t> stack, std::int64_t drawMicros) {
   const std::size_t slot = frames_++ % kHistory;
   updateHistory_[slot] = updateMicros_;
   drawHistory_[slot] = drawMicros;
@@ -146,7 +153,7 @@ void DebugOverlay::draw(Picture& target, const Scene* scene, std::int32_t sceneN
 
   const std::int64_t worstUpdate = *std::max_element(updateHistory_.begin(), updateHistory_.end());
   const std::int64_t worstDraw = *std::max_element(drawHistory_.begin(), drawHistory_.end());
-  shade(target, 0, 0, 640, 62);
+  shade(target, 0, 0, 640, 76);
   drawText(target, 4, 4, "SCENE " + std::to_string(sceneNumber), 0xFFFFFFFFu);
   drawText(target, 130, 4, "UPDATE " + millis(update) + " MS MAX " + millis(worstUpdate), 0xFFFFFFFFu);
   drawText(target, 130, 18, "DRAW   " + millis(drawMicros) + " MS MAX " + millis(worstDraw), 0xFFFFFFFFu);
@@ -157,6 +164,7 @@ void DebugOverlay::draw(Picture& target, const Scene* scene, std::int32_t sceneN
                  std::to_string(size),
              colourOf(static_cast<ObjectCategory>(c)));
   }
+  drawText(target, 4, 60, stackText(stack), 0xFFFFFFFFu);
 }
 
 }  // namespace pendulum

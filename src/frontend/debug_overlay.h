@@ -7,6 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/draw/picture.h"
@@ -28,8 +30,12 @@ class DebugOverlay {
   // Around each scene update (the game thread).
   void beforeUpdate();
   void afterUpdate();
-  // After the scenes have drawn into `target`, which took `drawMicros`.
-  void draw(Picture& target, const Scene* scene, std::int32_t sceneNumber, std::int64_t drawMicros);
+  // After the scenes have drawn into `target`, which took `drawMicros`. `stack` holds the live
+  // scenes from the bottom: a stage under its loading screen or an event scene shows there.
+  void draw(Picture& target, const Scene* scene, std::int32_t sceneNumber, std::span<const std::int32_t> stack,
+            std::int64_t drawMicros);
+  // "STACK 1101 9999": the line the overlay shows for the live scenes.
+  static std::string stackText(std::span<const std::int32_t> stack);
 
   // Draws `text` (digits, capital letters, space and : / . - %) with its top-left corner at
   // (x, y), each glyph 3 x 5 cells of `scale` pixels, clipped to the picture.

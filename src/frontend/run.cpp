@@ -20,6 +20,8 @@
 #include "frontend/stage_recorder.h"
 #include "world/trace.h"
 #include "frontend/debug_overlay.h"
+#include "frontend/motion_trace.h"
+#include "scene/catalogue.h"
 #include "frontend/watch.h"
 
 namespace pendulum {
@@ -84,10 +86,15 @@ std::string usageText(const fs::path& sampleDir) {
          "                         loudness of music and of sound effects, 0 to 100 (default: 100)\n"
          "  --allow-close          let the window's close button end the game\n"
          "  --headless             run without a display, on a virtual clock, one update per frame\n"
-         "  --ticks N              headless: stop after N updates\n"
+         "  --ticks N              headless: stop after N updates (default: at the end of a replay\n"
+         "                         given with --input; else when the game ends)\n"
          "  --input FILE           headless: play a replay file or an input script (see README)\n"
          "  --audio-out FILE.wav   headless: write everything the game plays to a WAV file\n"
          "  --trace FILE           headless: one JSON line per update with every live object (see README)\n"
+         "  --trace-motion CAT:TYPE\n"
+         "                         with --trace FILE.jsonl: FILE.motion.txt gets a line for every script\n"
+         "                         cell objects of that category and type run (file:line, operation,\n"
+         "                         registers after it)\n"
          "  --record DIR           write a replay file into DIR for every stage started: the input\n"
          "                         from the start of the run to the end of the stage (see README)\n"
          "  --screenshot TICK:FILE.png\n"
@@ -98,6 +105,8 @@ std::string usageText(const fs::path& sampleDir) {
          "                         (auto: the locale's language; default: the settings file's)\n"
          "  --patch DIR            read the files of DIR over the game folder's (a fan translation,\n"
          "                         a mod); repeatable, the last given is read first\n"
+         "  --scene N              start at scene N (a stage, an event scene, the fall test, ...) with a\n"
+         "                         fresh game state, instead of the title\n"
          "  --watch                when a file of the game folder changes, read the tables again and\n"
          "                         rebuild the scene being played (headless: looked at every update)\n"
          "  --verbose              report start-up steps and every file opened on standard error\n"
@@ -252,11 +261,39 @@ std::unique_ptr<device::HeadlessInputDevices> headlessInput(const RunOptions& op
 namespace {
 constexpr std::uint64_t kWatchInterval = 30;  // updates between looks at the game folder, windowed
 
-// Draws the overlay over every frame the application draws.
-void attachOverlay(GameApp& app, DebugOverlay& overlay) {
-  app.setAfterDraw([&app, &overlay](Picture& target, std::int64_t drawMicros) {
-    overlay.draw(target, app.scenes().current(), app.scenes().currentNumber(), drawMicros);
+// Draws the overlay (when there is one) and the reload notice (when given) over every frame the
+// application draws.
+void attachOverlay(GameApp& app, DebugOverlay* overlay, ReloadNotice* notice = nullptr) {
+  app.setAfterDraw([&app, overlay, notice, stack = std::vector<std::int32_t>()](Picture& target,
+                                                                                std::int64_t drawMicros) mutable {
+    if (overlay) {
+      app.scenes().liveNumbers(stack);
+      overlay->draw(target, app.scenes().current(), app.scenes().currentNumber(), stack, drawMicros);
+    }
+    if (notice) notice->draw(target);
   });
+}
+
+// After a change of the game folder: the scene is rebuilt from the new data, and the run says so.
+void reload(GameApp& app, const FolderWatcher& watcher, std::uint64_t update, ReloadNotice* notice) {
+  reloadGame(app);
+  const std::string message = reloadMessage(update, watcher.lastChanges());
+  std::fprintf(stderr, "pendulum: %s\n", message.c_str());
+  if (notice) notice->show(message);
+}
+
+// --scene N: the game starts at scene N, with the fresh game state of any start. A number the
+// catalogue does not know, or the loading screen (which needs a stage beneath it), is refused.
+bool applyStartScene(GameApp& app, const RunOptions& options) {
+  if (!options.startScene) return true;
+  const auto entry = app.scenes().catalogue().find(*options.startScene);
+  if (!entry || entry->sceneClass == SceneClass::Loading) {
+    std::fprintf(stderr, "pendulum: --scene %d: not a scene the game can start with (see docs/keywords.md)\n",
+                 static_cast<int>(*options.startScene));
+    return false;
+  }
+  app.setStartScene(*options.startScene);
+  return true;
 }
 
 // Writes the replay of a stage still running and reports the files that could not be written.
@@ -306,6 +343,20 @@ int runHeadless(const RunOptions& options, const HeadlessHooks& hooks) {
     }
   }
   TraceLineWriter traceWriter;
+  std::vector<std::int32_t> stack;  // the live scenes, for the trace's "stack" key
+  OwnedFile motionTrace;
+  std::optional<MotionTracer> tracer;
+  if (options.traceMotion && options.traceFile) {
+    const auto target = parseMotionTraceTarget(*options.traceMotion);
+    const std::string path = motionTracePath(*options.traceFile);
+    motionTrace.reset(target ? std::fopen(path.c_str(), "wb") : nullptr);
+    if (!target || !motionTrace) {
+      std::fprintf(stderr, "pendulum: cannot write the motion trace %s\n", path.c_str());
+      return 1;
+    }
+    tracer.emplace(*target, motionTrace.get());
+  }
+  MotionTracerScope tracerScope(tracer ? &*tracer : nullptr);
   static const std::array<CObjectManager, kObjectCategoryCount> kNoObjects{};
 
   std::optional<StageRecorder> recorder;
@@ -326,29 +377,36 @@ int runHeadless(const RunOptions& options, const HeadlessHooks& hooks) {
   int rc = 0;
   {
     GameApp app(clock, presenter, devices.get());
-    if (overlay) attachOverlay(app, *overlay);
+    if (overlay) attachOverlay(app, &*overlay);
     app.setAfterUpdate([&](std::uint64_t tick) {
       if (overlay) overlay->afterUpdate();
       if (recorder) recorder->afterUpdate(app);
       if (!trace) return;
       const Scene* scene = app.scenes().current();
+      app.scenes().liveNumbers(stack);
       auto line = traceWriter.line(static_cast<std::uint32_t>(tick), app.scenes().currentNumber(), app.context().player,
-                                   scene ? std::span(scene->world.objectManagers) : std::span(kNoObjects));
+                                   scene ? std::span(scene->world.objectManagers) : std::span(kNoObjects), stack);
       std::fwrite(line.data(), 1, line.size(), trace.get());
     });
     // One update is one 16 ms tick of the virtual clock, for the input and for the mix.
     app.setBeforeUpdate([&](std::uint64_t tick) {
       devices->setTick(tick);
+      if (tracer) tracer->setTick(tick + 1);
       audioOut.advance(16);
-      if (watcher && watcher->changed()) reloadGame(app);
+      if (watcher && watcher->changed()) reload(app, *watcher, tick, nullptr);
       if (recorder) recorder->beforeUpdate(app);
       if (overlay) overlay->beforeUpdate();
     });
-    if (app.initialize() != 0) {
+    if (app.initialize() != 0 || !applyStartScene(app, options)) {
       rc = 1;
     } else {
       if (hooks.afterInitialize) hooks.afterInitialize(app);
-      if (options.ticks) app.setUpdateLimit(*options.ticks);
+      // A replay played without --ticks ends with its last record rather than running on idle.
+      if (options.ticks) {
+        app.setUpdateLimit(*options.ticks);
+      } else if (const auto records = devices->replayLength()) {
+        app.setUpdateLimit(*records);
+      }
       app.signalStart();
       app.gameThreadBody();
     }
@@ -357,6 +415,10 @@ int runHeadless(const RunOptions& options, const HeadlessHooks& hooks) {
   // The files are closed here rather than by their owners so that a failed write is reported.
   if (trace && std::fclose(trace.release()) != 0) {
     std::fprintf(stderr, "pendulum: the trace could not be written to %s\n", options.traceFile->c_str());
+    rc = rc ? rc : 1;
+  }
+  if (motionTrace && std::fclose(motionTrace.release()) != 0) {
+    std::fprintf(stderr, "pendulum: the motion trace could not be written\n");
     rc = rc ? rc : 1;
   }
   if (wav && !wav->close()) {
@@ -402,24 +464,25 @@ int runWindowed(const RunOptions& options, WindowSystem& window) {
   }
   WindowScope windowScope(window);
   // A failed start-up has shown its message; the window goes without ever having been shown.
-  if (app.initialize() != 0) return 1;
+  if (app.initialize() != 0 || !applyStartScene(app, options)) return 1;
   std::optional<StageRecorder> recorder;
   if (options.recordDir) recorder.emplace(*options.recordDir);
   std::optional<DebugOverlay> overlay;
   if (options.debugOverlay) {
     overlay.emplace();
-    attachOverlay(app, *overlay);
     window.setDebugToggle([&overlay] { overlay->toggle(); });
   }
   std::optional<FolderWatcher> watcher;
+  ReloadNotice notice;
   if (options.watch) {
     watcher.emplace(options.dataDir);
     if (options.recordDir) watcher->passOver(*options.recordDir);
   }
+  if (overlay || watcher) attachOverlay(app, overlay ? &*overlay : nullptr, watcher ? &notice : nullptr);
   if (recorder || overlay || watcher) {
     app.setBeforeUpdate([&](std::uint64_t tick) {
       // About twice a second: a scan of the folder costs more than an update.
-      if (watcher && tick % kWatchInterval == 0 && watcher->changed()) reloadGame(app);
+      if (watcher && tick % kWatchInterval == 0 && watcher->changed()) reload(app, *watcher, tick, &notice);
       if (recorder) recorder->beforeUpdate(app);
       if (overlay) overlay->beforeUpdate();
     });

@@ -27,6 +27,8 @@ struct RunOptions {
   std::optional<std::filesystem::path> recordDir;                  // a replay file per stage started
   bool debugOverlay = false;                                       // hit areas, pools and times over the game
   bool watch = false;  // reload the tables and rebuild the scene when the game folder changes
+  std::optional<std::int32_t> startScene;  // start at this scene instead of the title (for testing)
+  std::optional<std::string> traceMotion;  // headless, with traceFile: CAT:TYPE whose cells are written
   WindowOptions window;
   float musicVolume = 1.0f;   // 0 to 1
   float effectVolume = 1.0f;  // 0 to 1

@@ -1,10 +1,12 @@
 #include "frontend/watch.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "app/game_app.h"
 #include "input/input_mapper.h"
 #include "input/key_config.h"
+#include "frontend/debug_overlay.h"
 #include "platform/game_folder.h"
 #include "platform/log.h"
 #include "platform/user_files.h"
@@ -56,17 +58,47 @@ bool FolderWatcher::changed() {
   auto now = scan();
   if (now == files_) return false;
   // The game's own saves (the user key file, replays) are taken in without counting as a change.
-  bool changed = false;
+  lastChanges_.clear();
+  auto relative = [this](const std::string& p) { return fs::path(p).lexically_relative(root_).generic_string(); };
   for (const auto& [path, stamp] : now) {
-    const auto before = files_.find(path);
-    if ((before == files_.end() || before->second != stamp) && !writtenByGame(path)) {
-      changed = true;
-      break;
-    }
+    auto was = files_.find(path);
+    if ((was == files_.end() || !(was->second == stamp)) && !writtenByGame(path))
+      lastChanges_.push_back(relative(path));
   }
-  for (auto it = files_.begin(); !changed && it != files_.end(); ++it) changed = !now.contains(it->first);
+  for (const auto& [path, stamp] : files_)
+    if (!now.count(path)) lastChanges_.push_back(relative(path));
+  std::sort(lastChanges_.begin(), lastChanges_.end());
+  const bool changed = !lastChanges_.empty();
   files_ = std::move(now);
   return changed;
+}
+
+std::string reloadMessage(std::uint64_t update, const std::vector<std::string>& files) {
+  constexpr std::size_t kNamed = 5;
+  std::string s = "reloaded at update " + std::to_string(update) + ":";
+  for (std::size_t i = 0; i < files.size() && i < kNamed; ++i) s += (i ? ", " : " ") + files[i];
+  if (files.size() > kNamed) s += " and " + std::to_string(files.size() - kNamed) + " more";
+  return s;
+}
+
+void ReloadNotice::show(const std::string& text, std::uint64_t frames) {
+  // The overlay's glyphs: capitals, digits and a few signs.
+  text_.clear();
+  for (char c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c == '\\') c = '/';
+    if (c == '_') c = '-';
+    text_ += c;
+  }
+  framesLeft_ = frames;
+}
+
+void ReloadNotice::draw(Picture& target) {
+  if (framesLeft_ == 0) return;
+  --framesLeft_;
+  const int y = target.height() - 16;
+  fillRect(target, 0, y - 3, target.width(), 19, 0xFF000000u);
+  DebugOverlay::drawText(target, 4, y, text_, 0xFFFFFF00u);
 }
 
 void reloadGame(GameApp& app) {

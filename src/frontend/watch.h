@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/draw/picture.h"
+
 namespace pendulum {
 
 class GameApp;
@@ -24,6 +26,8 @@ class FolderWatcher {
   // Leaves a file or folder the run writes to (a trace, a mix, recordings, screenshots) out of
   // every later look, should it lie inside the watched folder.
   void passOver(const std::filesystem::path& path);
+  // The files the last change concerned, relative to the folder, in name order.
+  const std::vector<std::string>& lastChanges() const { return lastChanges_; }
 
  private:
   struct Stamp {
@@ -37,6 +41,23 @@ class FolderWatcher {
   std::filesystem::path root_;
   std::vector<std::string> passedOver_;  // canonical paths
   std::map<std::string, Stamp> files_;
+  std::vector<std::string> lastChanges_;
+};
+
+// "reloaded at update 40: Motion/player.txt, DataA/map.map": the line a reload prints, with at
+// most five files named.
+std::string reloadMessage(std::uint64_t update, const std::vector<std::string>& files);
+
+// A short notice drawn over the bottom of the frame for a few seconds (a window's reloads).
+class ReloadNotice {
+ public:
+  void show(const std::string& text, std::uint64_t frames = 180);
+  // Draws the notice, if one is showing, and counts the frame.
+  void draw(Picture& target);
+
+ private:
+  std::string text_;  // in the overlay's glyphs
+  std::uint64_t framesLeft_ = 0;
 };
 
 // Reads the image, sound, sprite, motion and sub-weapon tables and the user key file again, as

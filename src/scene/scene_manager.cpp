@@ -53,6 +53,12 @@ Scene* SceneManager::enterNext() {
   return s;
 }
 
+void SceneManager::liveNumbers(std::vector<std::int32_t>& out) const {
+  out.clear();
+  for (const auto& s : live_)
+    if (s->alive) out.push_back(s->sceneNumber);
+}
+
 int SceneManager::createNext() {
   if (queue_.empty()) return 1;
   enterNext();

@@ -48,6 +48,9 @@ class SceneManager {
   Scene* current() const { return current_; }
   const std::deque<std::int32_t>& queue() const { return queue_; }
   size_t liveCount() const { return live_.size(); }
+  // The numbers of the live scenes that have not finished, from the bottom of the stack (the
+  // scene every overlay stands on) to the top, into `out` (cleared first; its storage is reused).
+  void liveNumbers(std::vector<std::int32_t>& out) const;
 
  private:
   // Builds the scene for the oldest queued number and makes it current; null when the number is

@@ -111,4 +111,7 @@ void readFallTestSetting(std::string_view path, StageSetting& setting, BossSetti
   read(path, kFallTestCommands, setting, bosses);
 }
 
+std::span<const script::CommandSpec> bossStageKeywords() { return kBossCommands; }
+std::span<const script::CommandSpec> fallTestKeywords() { return kFallTestCommands; }
+
 }  // namespace pendulum

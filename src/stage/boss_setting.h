@@ -5,6 +5,7 @@
 // loading they ask for once the whole file is read.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "stage/stage_setting.h"
@@ -29,6 +30,10 @@ struct BossSetting {
   std::array<BossRecord, kMaxBosses> records{};
   std::int32_t timeLeft = 300;  // ticks (`settimelimit`)
 };
+
+// The keywords of boss stage setting files and of the fall test's file.
+std::span<const script::CommandSpec> bossStageKeywords();
+std::span<const script::CommandSpec> fallTestKeywords();
 
 // A boss stage's file: setmapdata, setimageload, setsoundload, setmcspriteid, setbgimageid,
 // setbgmusicid, setstagetitleid, setstartpoint, seteventbefore, seteventafter, the eight

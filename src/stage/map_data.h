@@ -65,6 +65,11 @@ std::vector<std::uint8_t> encodeMapFile(std::uint32_t lines, std::span<const std
 // skipped. Returns 0.
 int loadMap(std::string_view path, MapGrid& grid, World& world, std::int16_t mapChipSprite);
 
+// The text form of a map (`pendulum-map dump`): two comment lines, then map line i on text line
+// i + 3, so that tools can name the text line of a cell.
+inline constexpr std::uint32_t kMapTextHeaderLines = 2;
+constexpr std::uint32_t mapTextLine(std::uint32_t mapLine) { return mapLine + kMapTextHeaderLines + 1; }
+
 // Distances for an object's previous y (24.8 fixed point), in tenths of a cell: the remaining
 // distance D to the top of the course, and the total T of a map of N lines.
 std::int32_t remainingDistance(std::int32_t previousY);

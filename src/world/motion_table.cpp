@@ -226,6 +226,7 @@ bool nextStatement(script::CommandFileReader& reader, script::Statement& st, boo
 }
 
 void compileStatements(Motion& motion, script::CommandFileReader& reader) {
+  motion.path = reader.path();
   const std::int32_t autoCount = countStatementLines(reader.text());
   const auto overflow = [&] {
     showError(text::cp932ToUtf8(reader.path()) + "  最大命令数を超えました", "Motion");
@@ -244,11 +245,13 @@ void compileStatements(Motion& motion, script::CommandFileReader& reader) {
       // Cells are stored as they are written, so the declared count allocates nothing here.
       motion.capacity = st.ints[0];
       motion.cells.clear();
+      motion.lines.clear();
       continue;
     }
     if (command && st.code == kDirectiveSetCellMaxAuto) {
       motion.capacity = autoCount;
       motion.cells.clear();
+      motion.lines.clear();
     }
     // Every other "#" statement takes cell e. A statement with no cell to take (no `setcellmax`
     // yet, or a count smaller than the cells already used) ends the file like an overflow.
@@ -286,6 +289,8 @@ void compileStatements(Motion& motion, script::CommandFileReader& reader) {
       if (motion.cells.size() <= static_cast<std::size_t>(e)) motion.cells.resize(static_cast<std::size_t>(e) + 1);
       motion.cells[static_cast<std::size_t>(e)] = cell;
     }
+    if (motion.lines.size() <= static_cast<std::size_t>(e)) motion.lines.resize(static_cast<std::size_t>(e) + 1);
+    motion.lines[static_cast<std::size_t>(e)] = st.line;
     ++e;
   }
 }

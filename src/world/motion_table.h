@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -38,6 +39,13 @@ struct Motion {
   std::int32_t capacity = 0;
   std::vector<Instruction> cells;  // cells.size() <= capacity
   std::array<std::int16_t, kLabelCount> labels = filledLabels();
+  // Where each cell came from, for tools that show a run step by step: the script's data path and
+  // the text line of the statement behind each cell (index = cell number; 0 past the end).
+  std::string path;
+  std::vector<std::uint32_t> lines;
+  std::uint32_t line(std::int32_t index) const {
+    return index >= 0 && static_cast<std::size_t>(index) < lines.size() ? lines[static_cast<std::size_t>(index)] : 0;
+  }
 
   // The cell at `index`; an empty cell for every index that holds no written cell.
   const Instruction& cell(std::int32_t index) const {

@@ -232,8 +232,11 @@ std::int16_t& combatParameter(CGameObject& o, std::int32_t i) {
 // The run loop: one switch over the operation codes, grouped by family. Executes cells from the
 // instruction pointer until a `stop`, the end of the cell budget, or a motion that does not
 // exist. Returns the number of cells executed.
+thread_local MotionCellObserver* cellObserver = nullptr;
+
 std::int32_t execute(CGameObject& o, World& world) {
   WorldContext& context = world.context;
+  MotionCellObserver* const observer = cellObserver;
   const Motion* motion = context.motions.motion(o.motionNumber);
   auto changeMotion = [&](std::int32_t number) {
     o.motionNumber = trunc16(number);
@@ -251,9 +254,11 @@ std::int32_t execute(CGameObject& o, World& world) {
     o.instructionPointer = next;
     const Operands x{o, cell};
     const std::int32_t code = cell.code;
+    const Motion* const fetched = motion;
 
     switch (code) {
       case op::kStop:
+        if (observer) observer->onCell(o, *fetched, ip);
         return kMaxCellsPerRun - budget + 1;
 
       // ---- Control flow: jumps to a cell or a label, motion changes, skips.
@@ -635,6 +640,7 @@ std::int32_t execute(CGameObject& o, World& world) {
       default:  // markers, empty cells and codes no keyword produces do nothing
         break;
     }
+    if (observer) observer->onCell(o, *fetched, ip);
   }
   return kMaxCellsPerRun - budget;
 }
@@ -655,6 +661,12 @@ void Run(CGameObject& object) {
 }
 
 std::uint64_t motionCellsExecuted() { return g_cellsExecuted; }
+
+MotionCellObserver* setMotionCellObserver(MotionCellObserver* observer) {
+  MotionCellObserver* previous = cellObserver;
+  cellObserver = observer;
+  return previous;
+}
 
 void RunBlock(CGameObject& object, int slot, std::int32_t a, std::int32_t b, std::int32_t c) {
   const std::int16_t savedStun = object.stun;

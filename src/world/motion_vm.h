@@ -32,6 +32,16 @@ void RunConstructor(CGameObject& object);
 // nothing restored. Nothing happens without the label.
 void RunDestructor(CGameObject& object);
 
+// Sees every cell a run on this thread executes, just after it took effect (tools that show a
+// script step by step; the game installs none). `motion` is the motion the cell belongs to.
+class MotionCellObserver {
+ public:
+  virtual ~MotionCellObserver() = default;
+  virtual void onCell(const CGameObject& object, const Motion& motion, std::int16_t cell) = 0;
+};
+// Installs `observer` for the calling thread (nullptr: none); returns the one it replaces.
+MotionCellObserver* setMotionCellObserver(MotionCellObserver* observer);
+
 // The number of cells executed by all runs on this thread so far (for measurements).
 std::uint64_t motionCellsExecuted();
 

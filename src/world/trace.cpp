@@ -56,7 +56,8 @@ class Out {
 }  // namespace
 
 std::string_view TraceLineWriter::line(std::uint32_t tick, std::int32_t sceneNumber, const PlayerStatus& p,
-                                       std::span<const CObjectManager, kObjectCategoryCount> managers) {
+                                       std::span<const CObjectManager, kObjectCategoryCount> managers,
+                                       std::span<const std::int32_t> stack) {
   buffer_.clear();
   Out out(buffer_);
   out.raw("{").field("tick", tick, true).field("scene", sceneNumber);
@@ -106,6 +107,11 @@ std::string_view TraceLineWriter::line(std::uint32_t tick, std::int32_t sceneNum
           .list("r", o.registers)
           .raw("}");
     }
+  }
+  out.raw("],\"stack\":[");
+  for (std::size_t i = 0; i < stack.size(); ++i) {
+    if (i) out.raw(",");
+    out.num(stack[i]);
   }
   out.raw("]}\n");
   return buffer_;

@@ -196,7 +196,7 @@ TEST(HeadlessRun, TraceWritesOneJsonLinePerUpdate) {
   ASSERT_EQ(lines.size(), 3u);
   for (size_t i = 0; i < lines.size(); ++i) {
     EXPECT_EQ(lines[i].rfind("{\"tick\":" + std::to_string(i + 1) + ",\"scene\":9000,\"player\":{", 0), 0u) << lines[i];
-    EXPECT_NE(lines[i].find("\"objects\":[]}"), std::string::npos) << lines[i];
+    EXPECT_NE(lines[i].find("\"objects\":[],\"stack\":[9000]}"), std::string::npos) << lines[i];
   }
 }
 

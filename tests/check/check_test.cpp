@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -56,14 +57,14 @@ std::map<std::string, std::string> cleanTexts() {
       "#setobjm_sc:Object\\Obj.txt;\n#setobjm_sb:Object\\Obj.txt;\n#setobjm_ec:Object\\Obj.txt;\n"
       "#setobjm_eb:Object\\Obj.txt;\n#setobjm_ea:Object\\Obj.txt;\n#setobjm_mo:Object\\Obj.txt;\n"
       "#setobjm_it:Object\\Obj.txt;\n#setobjm_ef:Object\\Obj.txt;\n"
-      "#setbgimageid:1;\n#setbgmusicid:0;\n#setmcspriteid:0;\n#setnextscene:9000;\n";
+      "#setbgimageid:1;\n#setbgmusicid:0;\n#setmcspriteid:0;\n#setnextscene:9000;\n#setstartpoint:300,300;\n";
   // A boss stage (scene 1201) and the fall test (scenes 1 and 3201 read the same file): bosses of
   // the enemy file's two types, one with no name picture (-1).
   t["DataB\\01_StageSetting.txt"] =
       "#setmapdata:DataA\\01.map;\n#setimageload:DataA\\ImageLoad.txt;\n#setsoundload:DataA\\SoundLoad.txt;\n"
       "#setobjm_ec:Object\\Obj.txt;\n#setobjm_mo:Object\\Obj.txt;\n#setobjm_it:Object\\Obj.txt;\n"
       "#setbgimageid:0;\n#setbgmusicid:0;\n#setmcspriteid:0;\n#addboss:0,1,120,40;\n#addboss:1,-1,200,40;\n"
-      "#settimelimit:600;\n#setnextscene:9000;\n";
+      "#settimelimit:600;\n#setnextscene:9000;\n#setstartpoint:300,300;\n";
   t["DataB\\FallTest.txt"] =
       "#setimageload:DataA\\ImageLoad.txt;\n#setsoundload:DataA\\SoundLoad.txt;\n#setobjm_ec:Object\\Obj.txt;\n"
       "#setbgimageid:1;\n#setbgmusicid:0;\n#addboss:1,0,160,40;\n#setnextscene:9000;\n";
@@ -171,12 +172,12 @@ TEST(PendulumCheck, FindsEveryPlantedFaultAtItsFileAndLine) {
     std::string engine;   // the engine's text, or empty
   };
   const std::vector<Want> want = {
-      {"DataA\\01.map", 2, "column 3: 1:9 names type 9, but 'Object\\Obj.txt' defines 2 types", ""},
-      {"DataA\\01_StageSetting.txt", 16, "'DataA\\r.rpl' holds 20 bytes, but setreplaytime:3 asks for 24", ""},
-      {"DataA\\01_StageSetting.txt", 18, "setnextscene: scene number 1234 is not a scene the game knows", ""},
+      {"DataA\\01.map", 4, "map line 1, column 3 (x 228, y 312): 1:9 names type 9, but 'Object\\Obj.txt' defines 2 types", ""},
+      {"DataA\\01_StageSetting.txt", 17, "'DataA\\r.rpl' holds 20 bytes, but setreplaytime:3 asks for 24", ""},
+      {"DataA\\01_StageSetting.txt", 19, "setnextscene: scene number 1234 is not a scene the game knows", ""},
       {"DataA\\SoundLoad.txt", 2, "loadsound: sound number 4 outside the sound table (0 to 0)", ""},
-      {"DataB\\01_StageSetting.txt", 14, "addboss: type 5, but the enemy file 'Object\\Obj.txt' (setobjm_ec) defines 2 types", ""},
-      {"DataB\\01_StageSetting.txt", 15, "addboss: more than 3 bosses; this one is ignored", ""},
+      {"DataB\\01_StageSetting.txt", 15, "addboss: type 5, but the enemy file 'Object\\Obj.txt' (setobjm_ec) defines 2 types", ""},
+      {"DataB\\01_StageSetting.txt", 16, "addboss: more than 3 bosses; this one is ignored", ""},
       {"DataB\\FallTest.txt", 3, "'Object\\Gone.txt' is named here but missing", "Object\\Gone.txtを開けませんでした。"},
       {"DataB\\FallTest.txt", 4, "addboss: image number 7 outside the image table (0 to 1)", ""},
       {"DataB\\FallTest.txt", 4, "addboss: type 0, but the enemy file 'Object\\Gone.txt' (setobjm_ec) defines 0 types", ""},
@@ -195,7 +196,10 @@ TEST(PendulumCheck, FindsEveryPlantedFaultAtItsFileAndLine) {
       {"Motion\\m.txt", 4, "changemotion: motion number 7 outside the motion table (0 to 0)", ""},
       {"Object\\Obj.txt", 5, "setparam: type 2 outside the 2 types of setpatternmax", ""},
       {"Sound\\DefineSound.txt", 2, "sound 'Sound\\s.mio' does not decode", "Sound\\s.mioを読み込めませんでした。"},
-      {"Sprite\\p.txt", 5, "reported by the engine", "Sprite\\p.txt  8行目"},
+      {"Sprite\\p.txt", 5,
+       "rectenlarge: missing ':' after the keyword [the engine's \"8行目\" is its position counter in hexadecimal (8), "
+       "not a line: this is line 5]",
+       "Sprite\\p.txt  8行目"},
       {"Sprite\\p.txt", 6, "getrect: frames reach (40, 16) outside image 0 (32 x 16)", ""},
       {"Sprite\\p.txt", 8, "setchannel: frame 1 names rectangle 5 of 2 (setrectnum)", ""},
   };
@@ -214,9 +218,92 @@ TEST(PendulumCheck, FindsEveryPlantedFaultAtItsFileAndLine) {
   int status = -1;
   const std::string json = run(std::string(PENDULUM_CHECK_TOOL) + " " + game.root().string() + " --json", status);
   EXPECT_EQ(status, 1);
-  EXPECT_NE(json.find(R"({"file":"Sprite\\p.txt","line":5,"message":"reported by the engine","engine":"Sprite\\p.txt  8行目"})"),
+  EXPECT_NE(json.find(R"j({"file":"DataA\\SoundLoad.txt","line":2,"message":"loadsound: sound number 4 outside the sound table (0 to 0)","engine":"","kind":"number"})j"),
             std::string::npos)
       << json;
+}
+
+// The mistakes the engine passes over in silence, and its reader messages explained: each planted
+// once in the clean game, each found at its file and line with its kind.
+TEST(PendulumCheck, FindsSilentMistakesAndExplainsReaderMessages) {
+  auto t = cleanTexts();
+  // Types 2 and 3 are below setpatternmax but never defined; the stage's EB file has one type.
+  t["Object\\Obj.txt"] = "#setobjectmax:8;\n#setpatternmax:4;\n#setbase:0,0,0,10;\n#setbase:1,-1,0,10;\n";
+  t["Object\\EB.txt"] = "#setobjectmax:8;\n#setpatternmax:1;\n#setbase:0,-1,0,10;\n";
+  std::string& stage = t["DataA\\01_StageSetting.txt"];
+  stage.replace(stage.find("#setobjm_eb:Object\\Obj.txt;"), 27, "#setobjm_eb:Object\\EB.txt; ");
+  stage.replace(stage.find("DataA\\ImageLoad.txt"), 19, "DataA\\ImageLoad1.txt");
+  stage.replace(stage.find("#setstartpoint:300,300;"), 23, "#setstartpoint:300,400;");  // the map ends at y 335
+  stage += "#setstagetitleid:-2;\n#settimethreshhold:100;\n";                           // lines 17, 18
+  t["DataA\\ImageLoad1.txt"] = "#loadimage:0;\n";  // not the background, image 1
+  t["Motion\\m.txt"] += "#setregister:12,0;\n#copybuftoreg:130,1;\n#createeb:16,0,1,768,0;\n#createec:16,0,2,768,0;\n"
+                        "#setvelocty:256,0;\n";  // lines 6-10
+  t["DataB\\01_StageSetting.txt"] += "#addboss:2,1,120,40;\n";  // line 15
+
+  TempGameFolder game;
+  writeGame(game, t);
+  std::vector<std::int32_t> cells(20, 0);
+  cells[3] = 1;
+  cells[12] = 1 << 16 | 1;
+  cells[15] = 1 << 16 | 3;  // map line 1, column 5: enemy type 3, never defined
+  game.writeBytes("DataA\\01.map", encodeMapFile(2, cells));
+
+  struct Want {
+    std::string file;
+    std::uint32_t line;
+    std::string kind;
+    std::string message;  // a part of the finding's message
+    std::string engine;
+  };
+  const std::vector<Want> want = {
+      {"DataA\\01.map", 4, "undefined-type",
+       "map line 1, column 5 (x 324, y 312): 1:3 names type 3, which 'Object\\Obj.txt' does not define", ""},
+      {"DataA\\01_StageSetting.txt", 12, "unloaded-picture",
+       "setbgimageid draws image 1, which the image list 'DataA\\ImageLoad1.txt' of 'DataA\\01_StageSetting.txt' does "
+       "not load: add #loadimage:1;",
+       ""},
+      {"DataA\\01_StageSetting.txt", 16, "start-point",
+       "setstartpoint: (300, 400) is off the map 'DataA\\01.map', which covers x 60 to 539 and y 240 to 335", ""},
+      {"DataA\\01_StageSetting.txt", 17, "syntax",
+       "setstagetitleid: a first value cannot start with '-' (\":-\" reads as one symbol): write FFFFFFFEh for -2 "
+       "[the engine's \"11行目\" is its position counter in hexadecimal (17), not a line: this is line 17]",
+       "DataA\\01_StageSetting.txt  11行目"},
+      {"DataA\\01_StageSetting.txt", 18, "unknown-keyword",
+       "'settimethreshhold' is not a keyword of this file (did you mean settimethreshold?)",
+       "DataA\\01_StageSetting.txt  12行目 そんなコマンドないです"},
+      {"DataB\\01_StageSetting.txt", 15, "undefined-type",
+       "addboss: type 2, which 'Object\\Obj.txt' (setobjm_ec) does not define", ""},
+      {"Motion\\m.txt", 6, "register", "setregister: argument 1 names register 12, but there are only R0 to R11", ""},
+      {"Motion\\m.txt", 7, "register", "copybuftoreg: argument 1 names buffer entry 130", ""},
+      {"Motion\\m.txt", 8, "foreign-type",
+       "createeb: EB type 1, but 'Object\\EB.txt' has only types 0 to 0 (setpatternmax:1) (in "
+       "'DataA\\01_StageSetting.txt', where SC type 0 runs motion 0)",
+       ""},
+      {"Motion\\m.txt", 8, "foreign-type", "createeb: EB type 1, but the scene names no file for that category", ""},
+      {"Motion\\m.txt", 9, "undefined-type", "createec: EC type 2, but 'Object\\Obj.txt' does not define it", ""},
+      {"Motion\\m.txt", 9, "foreign-type", "createec: EC type 2, but the scene names no file for that category", ""},
+      {"Motion\\m.txt", 10, "unknown-keyword", "'setvelocty' is not a keyword of this file (did you mean setvelocity?)",
+       "Motion\\m.txt  setvelocty  A行目 そんなコマンドないです"},
+  };
+  const auto findings = checkGameFolder(game.root());
+  std::string all;
+  for (const auto& f : findings) all += f.kind + " " + formatFinding(f) + "\n";
+  SCOPED_TRACE(all);
+  std::vector<const Finding*> fresh;  // the findings of the kinds above
+  for (const auto& f : findings)
+    for (const auto& w : want)
+      if (f.kind == w.kind) {
+        fresh.push_back(&f);
+        break;
+      }
+  EXPECT_EQ(fresh.size(), want.size());
+  for (const auto& w : want) {
+    const bool found = std::any_of(fresh.begin(), fresh.end(), [&](const Finding* f) {
+      return f->file == w.file && f->line == w.line && f->message.find(w.message) != std::string::npos &&
+             f->engineText == w.engine;
+    });
+    EXPECT_TRUE(found) << w.file << ":" << w.line << " " << w.kind << " " << w.message;
+  }
 }
 
 }  // namespace

@@ -130,8 +130,11 @@ TEST(EventGame, TraceFollowsTheMotionScriptsOfTheEffectsUpdateByUpdate) {
     const std::string scene = tick == 20 ? "-1" : "1901";
     EXPECT_EQ(line.rfind("{\"tick\":" + std::to_string(tick) + ",\"scene\":" + scene + ",", 0), 0u) << line;
     const std::size_t at = line.find("\"objects\":");
+    const std::size_t stack = line.rfind(",\"stack\":");
     ASSERT_NE(at, std::string::npos);
-    const std::string objects = line.substr(at + 10, line.size() - at - 11);
+    ASSERT_NE(stack, std::string::npos);
+    const std::string objects = line.substr(at + 10, stack - at - 10);
+    EXPECT_EQ(line.substr(stack), tick == 20 ? ",\"stack\":[]}" : ",\"stack\":[1901]}");
     const std::string want = tick == 1 || tick == 20 ? "[]" : expectedObjects(tick - 1);
     EXPECT_EQ(objects, want);
   }

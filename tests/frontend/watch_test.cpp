@@ -114,11 +114,15 @@ TEST(Watch, FolderWatcherSeesChangedAddedAndRemovedFiles) {
   EXPECT_FALSE(w.changed());
   g.writeText("Motion\\a.txt", "12");
   EXPECT_TRUE(w.changed());
+  EXPECT_EQ(w.lastChanges(), std::vector<std::string>{"Motion/a.txt"});
   EXPECT_FALSE(w.changed());  // once per change
   g.writeText("DataA\\new.txt", "");
+  g.writeText("Motion\\a.txt", "123");
   EXPECT_TRUE(w.changed());
+  EXPECT_EQ(w.lastChanges(), (std::vector<std::string>{"DataA/new.txt", "Motion/a.txt"}));
   fs::remove(g.root() / "DataA" / "new.txt");
   EXPECT_TRUE(w.changed());
+  EXPECT_EQ(w.lastChanges(), std::vector<std::string>{"DataA/new.txt"});  // removed
   EXPECT_FALSE(w.changed());
 }
 
@@ -272,6 +276,28 @@ TEST(Watch, AReloadDuringTheKeyAssignmentKeepsTheUserKeyFile) {
   EXPECT_EQ(rig.app().context().keyConfig, file);
   EXPECT_EQ(mapper.bindings(4), (std::vector<input::InputBinding>{{0, 44}, {1, 6}}));
   EXPECT_EQ(mapper.bindings(6), (std::vector<input::InputBinding>{{0, 46}, {1, 4}}));
+}
+
+// The line every reload prints, and the notice a window shows for a while.
+TEST(Watch, ReloadIsReportedByALineAndANotice) {
+  EXPECT_EQ(reloadMessage(40, {"Motion/player.txt"}), "reloaded at update 40: Motion/player.txt");
+  EXPECT_EQ(reloadMessage(7, {"a", "b", "c", "d", "e", "f", "g"}), "reloaded at update 7: a, b, c, d, e and 2 more");
+
+  ReloadNotice notice;
+  Picture frame(640, 480, false, 0xFF336699u);
+  notice.draw(frame);  // nothing to show
+  EXPECT_TRUE(std::all_of(frame.pixels().begin(), frame.pixels().end(), [](std::uint32_t p) { return p == 0xFF336699u; }));
+  notice.show("reloaded at update 40: Motion/player.txt", 2);
+  for (int i = 0; i < 3; ++i) {
+    Picture f(640, 480, false, 0xFF336699u);
+    notice.draw(f);
+    const auto top = f.pixels().subspan(0, 640 * 460);
+    const auto bottom = f.pixels().subspan(640 * 461);
+    // The frame's top is untouched; its bottom strip holds the text for two frames, then nothing.
+    EXPECT_TRUE(std::all_of(top.begin(), top.end(), [](std::uint32_t p) { return p == 0xFF336699u; }));
+    const bool text = std::any_of(bottom.begin(), bottom.end(), [](std::uint32_t p) { return p == 0xFFFFFF00u; });
+    EXPECT_EQ(text, i < 2) << i;
+  }
 }
 
 }  // namespace

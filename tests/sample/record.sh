@@ -37,8 +37,9 @@ for r in "$here"/replays/*.rpl; do
   ticks=$(( $(stat -c %s "$r") / 8 ))
   "$build/pendulum" --headless --data "$game" --ticks "$ticks" --input "$r" --trace "$tmp/trace.jsonl" 2>/dev/null
   python3 - "$tmp/trace.jsonl" "${r%.rpl}.digest" <<'PY'
-import sys
-lines = open(sys.argv[1], 'rb').read().split(b'\n')
+import re, sys
+# The digests leave out the "stack" key (the live scene numbers).
+lines = [re.sub(rb',"stack":\[[^\]]*\]', b'', l) for l in open(sys.argv[1], 'rb').read().split(b'\n')]
 if lines and lines[-1] == b'':
     lines.pop()
 out = []

@@ -100,11 +100,19 @@ std::uint64_t fnv1a(const std::string& s, std::uint64_t h = 1469598103934665603u
   return h;
 }
 
+// The line without its "stack" key (the live scene numbers), which the digests leave out: they
+// pin the play, the player status and the objects.
+std::string withoutStack(std::string line) {
+  const auto at = line.rfind(",\"stack\":[");
+  if (at != std::string::npos) line.erase(at, line.find(']', at) + 1 - at);
+  return line;
+}
+
 std::vector<std::string> traceDigest(const std::vector<std::string>& trace) {
   std::vector<std::string> digest;
   for (std::size_t i = 0; i < trace.size(); i += kDigestBlock) {
     std::uint64_t h = 1469598103934665603ull;
-    for (std::size_t j = i; j < trace.size() && j < i + kDigestBlock; ++j) h = fnv1a(trace[j] + "\n", h);
+    for (std::size_t j = i; j < trace.size() && j < i + kDigestBlock; ++j) h = fnv1a(withoutStack(trace[j]) + "\n", h);
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
     digest.emplace_back(text);

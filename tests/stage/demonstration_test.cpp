@@ -85,7 +85,17 @@ TEST(Demonstration, PlaysItsReplayWithTheRecordedTraceAndThenShowsTheTitle) {
   const std::vector<std::string> demo = runAndTrace(g, "demo", "");
   ASSERT_EQ(demo.size(), kRunTicks);
   const int end = kReplayTicks + kOffset;  // the update of stage tick 500: the replay is over
-  for (int i = 0; i < end; ++i) ASSERT_EQ(demo[static_cast<std::size_t>(i)], recorded[static_cast<std::size_t>(i)]) << "update " << i;
+  // The lines differ only in the stack's bottom scene: 9991 for the demonstration, 1101 live.
+  auto stage = [](std::string line, const std::string& from, const std::string& to) {
+    const auto at = line.rfind("\"stack\":[" + from);
+    if (at != std::string::npos) line.replace(at + 9, from.size(), to);
+    return line;
+  };
+  for (int i = 0; i < end; ++i) {
+    ASSERT_NE(demo[static_cast<std::size_t>(i)].find("\"stack\":[9991"), std::string::npos) << "update " << i;
+    ASSERT_EQ(stage(demo[static_cast<std::size_t>(i)], "9991", "1101"), recorded[static_cast<std::size_t>(i)])
+        << "update " << i;
+  }
   EXPECT_EQ(firstLineWith(demo, "\"scene\":9000"), end) << "the title follows the end of the replay";
   EXPECT_EQ(firstLineWith(recorded, "\"scene\":9000"), -1);
   // The run was worth repeating: the player turned and fired its main shot (type 30).
@@ -96,7 +106,9 @@ TEST(Demonstration, PlaysItsReplayWithTheRecordedTraceAndThenShowsTheTitle) {
   const int press = 420 + kOffset;
   const std::vector<std::string> pressed = runAndTrace(g, "pressed", std::to_string(press) + " press RIGHT\n");
   ASSERT_EQ(pressed.size(), kRunTicks);
-  for (int i = 0; i < press; ++i) ASSERT_EQ(pressed[static_cast<std::size_t>(i)], recorded[static_cast<std::size_t>(i)]) << "update " << i;
+  for (int i = 0; i < press; ++i)
+    ASSERT_EQ(stage(pressed[static_cast<std::size_t>(i)], "9991", "1101"), recorded[static_cast<std::size_t>(i)])
+        << "update " << i;
   EXPECT_EQ(firstLineWith(pressed, "\"scene\":9000"), press);
 }
 

@@ -94,10 +94,11 @@ TEST_F(MapToolTest, DumpShowsOneTextLinePerMapLine) {
   EXPECT_EQ(r.err, "");
   // Cells are padded to the widest one, so that the columns line up.
   EXPECT_EQ(r.out,
-            "# 2 lines of 10 cells, line 0 (the top of the course) first.\n"
+            "# 2 lines of 10 cells, line 0 (the top of the course) first; the cell in line i, column j is "
+            "centred on world pixel x = 84 + 48 j, y = 264 + 48 i.\n"
             "# '.' empty, KIND:TYPE[:HIGH]; kinds 0 map chip, 1 enemy, 3 always-active enemy, 4 item.\n"
-            "0:7      .        .        1:5      .        .        .        .        .        4:65535\n"
-            "3:0      .        .        .        .        .        .        .        .        2:12:171\n");
+            "0:7      .        .        1:5      .        .        .        .        .        4:65535   # line 0, y 264\n"
+            "3:0      .        .        .        .        .        .        .        .        2:12:171   # line 1, y 312\n");
 }
 
 TEST_F(MapToolTest, DumpThenBuildGivesTheSameBytes) {

@@ -1,6 +1,8 @@
 #include "pendulum-check/game_check.h"
 #include "pendulum-check/layout_check.h"
 
+#include "pendulum-check/check_data.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -36,14 +38,6 @@ namespace {
 
 // ---- What the engine's readers did ----
 
-struct Seen {
-  std::uint32_t line = 0;
-  std::string keyword;  // lower case
-  bool command = false;
-  std::array<std::int32_t, 256> ints{};
-  std::string text;  // string argument, CP932
-};
-
 struct SeenDialog {
   Dialog dialog;
   std::string path;  // CP932: where it is attributed (reader origin, else the last statement read)
@@ -77,8 +71,10 @@ class Collector : public DialogSink, public script::StatementObserver {
     if (duplicate_[p]) return;
     Seen s;
     s.line = st.line;
+    s.counter = st.counter;
     s.keyword = st.keyword;
     s.command = st.kind == script::Statement::Kind::Command;
+    s.kind = st.kind;
     s.ints = st.ints;
     s.text = st.text;
     files[p].push_back(std::move(s));
@@ -98,9 +94,7 @@ class Collector : public DialogSink, public script::StatementObserver {
 
 // ---- The rules, one table entry per file kind ----
 
-enum class Kind { None, ImageDefs, ImageList, SoundDefs, SoundList, SpriteDefs, SpriteFile, MotionDefs, MotionScript,
-                  SubWeapon, StageSetting, BossSetting, FallTest, EventSetting, SceneFile, ObjectFile, Map, Replay,
-                  Picture, Sound };
+
 
 enum class Table { Image, Sound, Sprite, Motion, Scene };
 
@@ -209,15 +203,7 @@ constexpr std::array<std::pair<std::string_view, int>, 4> kLabelOperands{
 
 std::string utf8(std::string_view cp932) { return text::cp932ToUtf8(cp932); }
 
-// Case-insensitive key of a data path, with one kind of separator.
-std::string pathKey(std::string_view p) {
-  std::string k(p);
-  for (char& c : k) {
-    if (c == '/') c = '\\';
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return k;
-}
+
 
 const char* tableName(Table t) {
   switch (t) {
@@ -251,6 +237,13 @@ class Checker {
     checkMotions();
     checkObjectTypes();
     checkStages();
+    const CheckData data{folder_, collector_.files, [this](const std::string& p) { return kindOf(p); },
+                         scenes_, images_, sprites_, motions_,
+                         [this](const std::string& file, std::uint32_t line, std::string_view kind, std::string message) {
+                           add(file, line, kind, std::move(message));
+                         }};
+    checkSilentMistakes(data);
+    explainReaderMessages(data);
     addEngineDialogs();
     setGameFolder(previousFolder);
     std::stable_sort(findings_.begin(), findings_.end(), [](const Finding& a, const Finding& b) {
@@ -321,6 +314,7 @@ class Checker {
     at(path, Kind::StageSetting);
     StageSetting s;
     readStageSetting(path, s);
+    scenes_.push_back(SceneRecord{path, Kind::StageSetting, s, {}});
     for (const std::string& f : s.objectFiles) readObjectFile(f);
     if (!s.imageListFile.empty()) readImageList(s.imageListFile);
     if (!s.soundListFile.empty()) readSoundList(s.soundListFile);
@@ -336,6 +330,7 @@ class Checker {
       readFallTestSetting(path, s, bosses);
     else
       readBossStageSetting(path, s, bosses);
+    scenes_.push_back(SceneRecord{path, fallTest ? Kind::FallTest : Kind::BossSetting, s, bosses});
     for (const std::string& f : s.objectFiles) readObjectFile(f);
     if (!s.imageListFile.empty()) readImageList(s.imageListFile);
     if (!s.soundListFile.empty()) readSoundList(s.soundListFile);
@@ -348,13 +343,16 @@ class Checker {
     const std::string& setting = e.files[1];
     if (!folder_.isFile(script) && !folder_.isFile(setting)) return;
     if (!folder_.isFile(script))
-      add(script, 0, "missing, but scene " + std::to_string(e.number) + " reads it with '" + utf8(setting) + "'");
+      add(script, 0, kinds::kMissingFile, "missing, but scene " + std::to_string(e.number) + " reads it with '" + utf8(setting) + "'");
     if (!once(setting)) return;
     at(setting, Kind::EventSetting);
     std::array<std::string, kObjectCategoryCount> names;
     script::CommandFileReader reader(objectSettingKeywords());
     reader.open(setting);
     reader.forEachCommand([&](const script::Statement& st) { names[static_cast<std::size_t>(st.code)] = st.text; });
+    SceneRecord scene{setting, Kind::EventSetting, {}, {}};
+    scene.setting.objectFiles = names;
+    scenes_.push_back(std::move(scene));
     for (const std::string& f : names) readObjectFile(f);
     checkEventScript(script, names[static_cast<std::size_t>(categoryIndex(ObjectCategory::EF))]);
   }
@@ -399,7 +397,7 @@ class Checker {
       auto known = std::find_if(keywords.begin(), keywords.end(),
                                 [&](const EventScriptKeyword& k) { return k.keyword == keyword; });
       if (!colon || known == keywords.end() || known->ignored) {
-        add(path, line,
+        add(path, line, kinds::kEventScript,
             "'" + keyword + "'" +
                 (known == keywords.end() ? " is not an event script command"
                  : colon                 ? " is not carried out"
@@ -424,14 +422,14 @@ class Checker {
       if (keyword == "playbgm" || keyword == "playsound") number(v[0], Table::Sound);
       if (keyword == "setnextscene") number(v[0], Table::Scene);
       if (keyword == "message")
-        for (const std::string& problem : messageProblems(readMessageText(st))) add(path, line, problem);
+        for (const std::string& problem : messageProblems(readMessageText(st))) add(path, line, kinds::kLayout, problem);
       if (keyword == "objectcreate") {
         if (v[1] < 0 || v[1] >= efTypes)
-          add(path, line,
+          add(path, line, kinds::kEventScript,
               "objectcreate: type " + std::to_string(v[1]) + ", but the effect file '" + utf8(effects) +
                   "' (setobjm_ef) defines " + std::to_string(efTypes) + " types");
         if (v[0] < 0 || v[0] >= slots)
-          add(path, line,
+          add(path, line, kinds::kEventScript,
               "objectcreate: slot " + std::to_string(v[0]) + " outside the " + std::to_string(slots) +
                   " of setobjectmax: the object is created but no command can reach it");
       }
@@ -439,7 +437,13 @@ class Checker {
   }
 
   void readMenuFile(const std::string& path) {
-    if (path.ends_with("_ObjectSetting.txt")) readObjectFile(path);
+    if (path.ends_with("_ObjectSetting.txt")) {
+      // A menu reads its object file into its EF pool; the other pools stay empty.
+      SceneRecord scene{path, Kind::MenuObjects, {}, {}};
+      scene.setting.objectFiles[static_cast<std::size_t>(categoryIndex(ObjectCategory::EF))] = path;
+      scenes_.push_back(std::move(scene));
+      readObjectFile(path);
+    }
     if (path.ends_with("_ImageLoad.txt")) readImageList(path);
     if (path.ends_with("_SoundLoad.txt")) readSoundList(path);
   }
@@ -465,8 +469,8 @@ class Checker {
 
   // ---- Findings ----
 
-  void add(const std::string& fileCp932, std::uint32_t line, std::string message) {
-    findings_.push_back(Finding{utf8(fileCp932), line, std::move(message), {}});
+  void add(const std::string& fileCp932, std::uint32_t line, std::string_view kind, std::string message) {
+    findings_.push_back(Finding{utf8(fileCp932), line, std::move(message), {}, std::string(kind)});
   }
 
   Kind kindOf(const std::string& path) const {
@@ -495,7 +499,7 @@ class Checker {
           if (s.keyword != nf.keyword) continue;
           named_[pathKey(s.text)] = {path, s.line};
           if (nf.mustExist && !folder_.isFile(s.text))
-            add(path, s.line, "'" + utf8(s.text) + "' is named here but missing");
+            add(path, s.line, kinds::kMissingFile, "'" + utf8(s.text) + "' is named here but missing");
         }
         for (const NumberRef& ref : r->numbers)
           if (s.keyword == ref.keyword) checkNumber(path, s, ref);
@@ -515,9 +519,9 @@ class Checker {
         } else if (s.keyword == c.entry) {
           const std::int64_t places = c.weight < 0 ? 1 : std::max<std::int32_t>(0, s.ints[static_cast<std::size_t>(c.weight)]);
           if (!declared) {
-            add(path, s.line, std::string(c.entry) + " before any " + std::string(c.count) + ": it stores nothing");
+            add(path, s.line, kinds::kCount, std::string(c.entry) + " before any " + std::string(c.count) + ": it stores nothing");
           } else if (used + places > *declared) {
-            add(path, s.line,
+            add(path, s.line, kinds::kCount,
                 std::string(c.entry) + " beyond the " + std::to_string(*declared) + " declared by " +
                     std::string(c.count) + ": it stores nothing" + (places > 1 ? " (or only part)" : ""));
           }
@@ -543,12 +547,12 @@ class Checker {
     if (n == ref.none[0] || n == ref.none[1]) return;
     if (ref.table == Table::Scene) {
       if (!catalogue_.find(n))
-        add(path, s.line, s.keyword + ": scene number " + std::to_string(n) + " is not a scene the game knows");
+        add(path, s.line, kinds::kScene, s.keyword + ": scene number " + std::to_string(n) + " is not a scene the game knows");
       return;
     }
     const std::int32_t size = tableSize(ref.table);
     if (n < 0 || n >= size)
-      add(path, s.line,
+      add(path, s.line, kinds::kNumber,
           s.keyword + ": " + tableName(ref.table) + " number " + std::to_string(n) + " outside the " +
               tableName(ref.table) + " table (0 to " + std::to_string(size - 1) + ")");
   }
@@ -564,7 +568,7 @@ class Checker {
       auto where = named_.find(pathKey(p));
       if (!picture) {
         if (where != named_.end())
-          add(where->second.first, where->second.second, "picture '" + utf8(p) + "' does not decode as an ERI picture");
+          add(where->second.first, where->second.second, kinds::kMedia, "picture '" + utf8(p) + "' does not decode as an ERI picture");
         continue;
       }
       pictureSizes_[n] = {static_cast<std::int32_t>(picture->width()), static_cast<std::int32_t>(picture->height())};
@@ -578,7 +582,7 @@ class Checker {
       std::string error = file.ok() ? file.decodeAll().error : file.error();
       auto where = named_.find(pathKey(p));
       if (!error.empty() && where != named_.end())
-        add(where->second.first, where->second.second, "sound '" + utf8(p) + "' does not decode: " + error);
+        add(where->second.first, where->second.second, kinds::kMedia, "sound '" + utf8(p) + "' does not decode: " + error);
     }
   }
 
@@ -607,7 +611,7 @@ class Checker {
           const std::int64_t right = std::int64_t{v[3]} + std::int64_t{v[0]} * v[1];
           const std::int64_t bottom = std::int64_t{v[4]} + v[2];
           if (v[3] < 0 || v[4] < 0 || right > (*size)[0] || bottom > (*size)[1])
-            add(path, s.line,
+            add(path, s.line, kinds::kSprite,
                 "getrect: frames reach (" + std::to_string(right) + ", " + std::to_string(bottom) + ") outside " +
                     pictureName + " (" + std::to_string((*size)[0]) + " x " + std::to_string((*size)[1]) + ")");
         } else if (s.keyword == "setchannel") {
@@ -615,7 +619,7 @@ class Checker {
           for (std::int32_t i = 0; i < frames; ++i) {
             const std::int32_t r = v[static_cast<std::size_t>(2 + i)];
             if (r < 0 || r >= rectangles) {
-              add(path, s.line,
+              add(path, s.line, kinds::kSprite,
                   "setchannel: frame " + std::to_string(i) + " names rectangle " + std::to_string(r) + " of " +
                       std::to_string(rectangles) + " (setrectnum)");
               break;
@@ -624,7 +628,7 @@ class Checker {
         }
       }
     }
-    for (const RectOverlap& o : rectangleOverlaps(std::move(sheetRects))) add(o.file, o.line, o.message);
+    for (const RectOverlap& o : rectangleOverlaps(std::move(sheetRects))) add(o.file, o.line, kinds::kLayout, o.message);
   }
 
   // Labels a script jumps to are defined in it.
@@ -650,7 +654,7 @@ class Checker {
           if (s.keyword != keyword) continue;
           const std::int32_t label = s.ints[static_cast<std::size_t>(arg)];
           if (motion->label(label) < 0)
-            add(path, s.line, s.keyword + ": label " + std::to_string(label) + " is not defined in this script");
+            add(path, s.line, kinds::kLabel, s.keyword + ": label " + std::to_string(label) + " is not defined in this script");
         }
       }
     }
@@ -666,7 +670,7 @@ class Checker {
         if (!s.command) continue;
         if (std::find(kTypeStatements.begin(), kTypeStatements.end(), s.keyword) == kTypeStatements.end()) continue;
         if (s.ints[0] < 0 || s.ints[0] >= count)
-          add(path, s.line,
+          add(path, s.line, kinds::kTypeRange,
               s.keyword + ": type " + std::to_string(s.ints[0]) + " outside the " + std::to_string(count) +
                   " types of setpatternmax: it stores nothing");
       }
@@ -695,7 +699,7 @@ class Checker {
         if (auto bytes = folder_.readFile(s.text)) {
           const std::size_t want = static_cast<std::size_t>(std::max(replayTicks, 0)) * 8;
           if (bytes->size() != want)
-            add(path, s.line,
+            add(path, s.line, kinds::kReplay,
                 "loadreplay: '" + utf8(s.text) + "' holds " + std::to_string(bytes->size()) + " bytes, but setreplaytime:" +
                     std::to_string(replayTicks) + " asks for " + std::to_string(want) + " (8 per tick)");
         }
@@ -713,11 +717,11 @@ class Checker {
     for (const Seen& s : statements) {
       if (!s.command || s.keyword != "addboss") continue;
       if (++bosses > BossSetting::kMaxBosses) {
-        add(path, s.line, "addboss: more than " + std::to_string(BossSetting::kMaxBosses) + " bosses; this one is ignored");
+        add(path, s.line, kinds::kBoss, "addboss: more than " + std::to_string(BossSetting::kMaxBosses) + " bosses; this one is ignored");
         continue;
       }
       if (s.ints[0] < 0 || s.ints[0] >= count)
-        add(path, s.line,
+        add(path, s.line, kinds::kTypeRange,
             "addboss: type " + std::to_string(s.ints[0]) + ", but the enemy file '" + utf8(enemies) + "' (setobjm_ec) defines " +
                 std::to_string(count) + " types");
     }
@@ -732,11 +736,11 @@ class Checker {
     if (!bytes) return;  // reported as missing
     const auto map = parseMapFile(*bytes);
     if (!map) {
-      add(mapPath, 0, "shorter than the 4 bytes of its line count");
+      add(mapPath, 0, kinds::kMedia, "shorter than the 4 bytes of its line count");
       return;
     }
     if (!map->sizeMatches)
-      add(mapPath, 0,
+      add(mapPath, 0, kinds::kMedia,
           "holds " + std::to_string(bytes->size()) + " bytes; " + std::to_string(map->lines) + " lines take " +
               std::to_string(std::uint64_t{map->lines} * 40 + 4));
     auto types = [&](const char* keyword) {
@@ -754,9 +758,8 @@ class Checker {
       if (!keyword) continue;
       const auto [file, count] = types(keyword);
       if (type >= count) {
-        // Line numbers as `pendulum-map dump` writes the map: map line 0 on text line 1.
-        add(mapPath, static_cast<std::uint32_t>(i / 10 + 1),
-            "column " + std::to_string(i % 10) + ": " + std::to_string(kind) + ":" + std::to_string(type) + " names type " +
+        add(mapPath, mapTextLine(static_cast<std::uint32_t>(i / 10)), kinds::kTypeRange,
+            mapCellPlace(i) + ": " + std::to_string(kind) + ":" + std::to_string(type) + " names type " +
                 std::to_string(type) + ", but '" + utf8(file) + "' defines " + std::to_string(count) + " types");
       }
     }
@@ -788,7 +791,7 @@ class Checker {
       if (same != findings_.end()) {
         same->engineText = d.dialog.text;
       } else {
-        findings_.push_back(Finding{fileUtf8, line, "reported by the engine", d.dialog.text});
+        findings_.push_back(Finding{fileUtf8, line, "reported by the engine", d.dialog.text, std::string(kinds::kEngine)});
       }
     }
   }
@@ -815,6 +818,7 @@ class Checker {
   std::map<std::int32_t, std::array<std::int32_t, 2>> pictureSizes_;
   std::set<std::string> readLists_;
   std::set<std::string> checkedMaps_;
+  std::vector<SceneRecord> scenes_;
   std::vector<Finding> findings_;
 };
 
@@ -842,6 +846,23 @@ void appendJsonString(std::string& out, std::string_view s) {
 
 }  // namespace
 
+// "map line 3, column 4 (x 276, y 408)" for cell index i of a map file.
+std::string mapCellPlace(std::size_t i) {
+  const auto line = static_cast<std::uint32_t>(i / 10);
+  const auto column = static_cast<std::int32_t>(i % 10);
+  return "map line " + std::to_string(line) + ", column " + std::to_string(column) + " (x " +
+         std::to_string(mapCellCentreX(column)) + ", y " + std::to_string(mapCellCentreY(line)) + ")";
+}
+
+std::string pathKey(std::string_view p) {
+  std::string k(p);
+  for (char& c : k) {
+    if (c == '/') c = '\\';
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return k;
+}
+
 std::vector<Finding> checkGameFolder(const std::filesystem::path& dir) { return Checker(dir).run(); }
 
 std::string formatFinding(const Finding& f) {
@@ -863,6 +884,8 @@ std::string findingsJson(const std::vector<Finding>& findings) {
     appendJsonString(out, f.message);
     out += ",\"engine\":";
     appendJsonString(out, f.engineText);
+    out += ",\"kind\":";
+    appendJsonString(out, f.kind);
     out += "}";
   }
   out += findings.empty() ? "]\n" : "\n]\n";

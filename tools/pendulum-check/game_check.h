@@ -17,13 +17,14 @@ struct Finding {
   std::uint32_t line;  // 1-based text line; 0 when the finding is about the whole file
   std::string message;       // what is wrong, in English
   std::string engineText;    // the engine's own message box text, when it shows one
+  std::string kind;          // what sort of problem, e.g. "undefined-type" (see check_data.h)
 };
 
 std::vector<Finding> checkGameFolder(const std::filesystem::path& dir);
 
 // "FILE:LINE: message [engine: text]" (without ":LINE" for whole-file findings).
 std::string formatFinding(const Finding& f);
-// A JSON array of {"file","line","message","engine"} objects, one per finding.
+// A JSON array of {"file","line","message","engine","kind"} objects, one per finding.
 std::string findingsJson(const std::vector<Finding>& findings);
 
 }  // namespace pendulum::check

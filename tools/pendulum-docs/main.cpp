@@ -2,12 +2,14 @@
 // own tables, so the reference for authors lists exactly what the engine accepts.
 //
 //   pendulum-docs > docs/keywords.md
+//   pendulum-docs reference > docs/reference.md
 #include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "event/event_scene.h"
+#include "pendulum-docs/reference.h"
 #include "event/scene_file_scene.h"
 #include "resource/image_table.h"
 #include "resource/sound/sound_table.h"
@@ -58,10 +60,18 @@ int main(int argc, char** argv) {
   using namespace pendulum;
   if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
     std::printf(
-        "usage: pendulum-docs > keywords.md\n\n"
-        "Prints the reference of every command-file keyword and scene number, in Markdown, from the\n"
-        "engine's own tables (docs/keywords.md is this output).\n");
+        "usage: pendulum-docs > keywords.md\n"
+        "       pendulum-docs reference > reference.md\n\n"
+        "Prints, in Markdown, from the engine's own tables: the reference of every command-file\n"
+        "keyword and scene number (docs/keywords.md is this output), or with \"reference\" the\n"
+        "reference of every motion operation and every command of every file kind\n"
+        "(docs/reference.md).\n");
     return 0;
+  }
+  if (argc == 2 && std::string(argv[1]) == "reference") return docs::printReference();
+  if (argc != 1) {
+    std::fprintf(stderr, "usage: pendulum-docs [reference]\n");
+    return 2;
   }
   const std::vector<FileKind> kinds = {
       {"Image table", "`Image\\DefineImage.txt`", imageDefinitionKeywords(), ""},

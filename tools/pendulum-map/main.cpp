@@ -137,8 +137,11 @@ int dump(const std::vector<std::string_view>& args) {
 
   std::size_t width = 1;
   for (std::int32_t c : file->cells) width = std::max(width, cellText(c).size());
+  // Two header lines (kMapTextHeaderLines): map line i is on text line i + 3, which is the line
+  // pendulum-check names. Each line ends with its number and the y of its cells' centres.
   std::string out = "# " + std::to_string(file->lines) +
-                    " lines of 10 cells, line 0 (the top of the course) first.\n"
+                    " lines of 10 cells, line 0 (the top of the course) first; the cell in line i, column j "
+                    "is centred on world pixel x = 84 + 48 j, y = 264 + 48 i.\n"
                     "# '.' empty, KIND:TYPE[:HIGH]; kinds 0 map chip, 1 enemy, 3 always-active enemy, 4 item.\n";
   for (std::uint32_t i = 0; i < file->lines; ++i) {
     std::string row;
@@ -147,7 +150,7 @@ int dump(const std::vector<std::string_view>& args) {
       row += cell;
       if (j + 1 < MapGrid::kColumns) row.append(width + 1 - cell.size(), ' ');
     }
-    out += row + "\n";
+    out += row + "   # line " + std::to_string(i) + ", y " + std::to_string(mapCellCentreY(i)) + "\n";
   }
   std::cout << out;
   return std::cout.flush() ? 0 : 1;

@@ -300,6 +300,11 @@ void HeadlessInputDevices::setTick(std::uint64_t tick) { timeline_->moveTo(tick)
 
 std::uint64_t HeadlessInputDevices::tick() const { return timeline_->tick; }
 
+std::optional<std::uint64_t> HeadlessInputDevices::replayLength() const {
+  if (timeline_->replay.empty()) return std::nullopt;
+  return timeline_->replay.size();
+}
+
 std::unique_ptr<KeyboardDevice> HeadlessInputDevices::createKeyboard() {
   return std::make_unique<HeadlessKeyboard>(timeline_);
 }

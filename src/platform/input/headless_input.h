@@ -52,6 +52,8 @@ class HeadlessInputDevices : public InputDevices {
   // script event up to and including this tick; replay record `tick` is the word of this update.
   void setTick(std::uint64_t tick);
   std::uint64_t tick() const;
+  // The number of records when the input is a replay; nullopt for a script or no input.
+  std::optional<std::uint64_t> replayLength() const;
 
   std::unique_ptr<KeyboardDevice> createKeyboard() override;
   std::vector<std::unique_ptr<JoystickDevice>> openJoysticks() override;
