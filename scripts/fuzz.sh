@@ -3,6 +3,8 @@
 # scripts/fuzz.sh BUILD_FOLDER SECONDS
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Undefined behaviour ends a run like a crash, so that it is found and kept as a crash input.
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 dir=$1; secs=$2
 shopt -s nullglob
 found=0
