@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "app/game_app.h"
+#include "platform/audio/audio_output.h"
+#include "platform/audio/headless_audio.h"
 #include "platform/clock.h"
 #include "platform/dialog.h"
 #include "platform/game_folder.h"
@@ -126,14 +128,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!devices) devices = std::make_unique<device::HeadlessInputDevices>();
     VirtualClock clock;
     HeadlessPresenter presenter;
+    // Sound plays into a headless output that mixes as the updates go, as in a headless run, so
+    // that stopping a sound never waits for an output that does not run.
+    audio::HeadlessAudioOutput audioOut;
+    audio::setAudioOutput(&audioOut);
     GameApp app(clock, presenter, devices.get());
-    app.setBeforeUpdate([&](std::uint64_t tick) { devices->setTick(tick); });
+    app.setBeforeUpdate([&](std::uint64_t tick) {
+      devices->setTick(tick);
+      audioOut.advance(16);
+    });
     if (app.initialize() == 0) {
       app.setUpdateLimit(kUpdates);
       app.signalStart();
       app.gameThreadBody();
     }
   }
+  audio::setAudioOutput(nullptr);
   setDialogSink(nullptr);
   setGameFolder(nullptr);
   return 0;

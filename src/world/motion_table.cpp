@@ -318,8 +318,11 @@ void compileWithin(Motion& motion, std::string_view path, const MotionBudget& li
   script::CommandFileReader reader(kKeywords, script::ReaderVariant::motionScript());
   if (!reader.open(path)) return;
   used.textBytes += reader.text().size() * 2;
-  if (used.textBytes > limit.textBytes || !compileStatements(motion, reader, limit.cells - used.cells))
+  if (used.textBytes > limit.textBytes) return refuse();
+  if (!compileStatements(motion, reader, limit.cells - used.cells)) {
+    used.cells = limit.cells;  // spent: the scripts after it are refused without being read
     return refuse();
+  }
   used.cells += motion.cells.size();
 }
 }  // namespace

@@ -289,7 +289,7 @@ namespace {
 TEST(MotionTableBudget, ScriptsBeyondTheCellBudgetAreRefused) {
   testing::TempGameFolder g;
   std::string script = "#setcellmax:1000;\r\n";
-  for (int i = 0; i < 1000; ++i) script += "#stop;\r\n";
+  for (int i = 0; i < 1000; ++i) script += "#stop:0;\r\n";
   g.writeText("Motion\\big.txt", script);
   std::string define = "#setmotionmax:50;\r\n";
   for (int i = 0; i < 50; ++i) define += "#setmotion:Motion\\big.txt;\r\n";
@@ -312,7 +312,7 @@ TEST(MotionTableBudget, ScriptsBeyondTheCellBudgetAreRefused) {
 // The text budget bounds how much script text start-up reads, whatever the cells.
 TEST(MotionTableBudget, ScriptTextBeyondTheBudgetIsRefused) {
   testing::TempGameFolder g;
-  g.writeText("Motion\\a.txt", "#setcellmax:2;\r\n#stop;\r\n// " + std::string(3000, 'x') + "\r\n");
+  g.writeText("Motion\\a.txt", "#setcellmax:2;\r\n#stop:0;\r\n// " + std::string(3000, 'x') + "\r\n");
   g.writeText("Motion\\DefineMotion.txt", "#setmotionmax:3;\r\n#setmotion:Motion\\a.txt;\r\n"
                                           "#setmotion:Motion\\a.txt;\r\n#setmotion:Motion\\a.txt;\r\n");
   MotionTable table;
