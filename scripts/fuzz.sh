@@ -3,6 +3,8 @@
 # scripts/fuzz.sh BUILD_FOLDER SECONDS
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Undefined behaviour ends a run like a crash, so that it is found and kept as a crash input.
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 dir=$1; secs=$2
 shopt -s nullglob
 found=0
@@ -13,7 +15,7 @@ for target in "$dir"/fuzz/*/fuzz_*; do
   work=$(mktemp -d)
   [ -d "$seeds" ] && cp -r "$seeds"/. "$work"/
   echo "fuzz: $name for ${secs}s" >&2
-  "$target" -max_total_time="$secs" -print_final_stats=0 "$work" 2>"$work.log" || { tail -50 "$work.log" >&2; exit 1; }
+  "$target" -max_total_time="$secs" -print_final_stats=0 -artifact_prefix="$work.art-" "$work" 2>"$work.log" || { tail -50 "$work.log" >&2; exit 1; }
   rm -rf "$work" "$work.log"
   found=1
 done

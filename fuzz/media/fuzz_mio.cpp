@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     streamed.insert(streamed.end(), stream.pcm().begin(), stream.pcm().end());
     ++blocks;
   }
-  if (whole.ok() && !stream.failed() && streamed.size() <= whole.pcm.bytes.size() &&
+  if (whole.ok() && !stream.failed() && !streamed.empty() && streamed.size() <= whole.pcm.bytes.size() &&
       std::memcmp(streamed.data(), whole.pcm.bytes.data(), streamed.size()) != 0)
     std::abort();
   stream.restart();

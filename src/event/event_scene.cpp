@@ -7,6 +7,7 @@
 #include "platform/game_folder.h"
 #include "platform/text.h"
 #include "scene/game_context.h"
+#include "script/command_file_reader.h"
 #include "util/arith.h"
 #include "world/geometry.h"
 #include "world/object_files.h"
@@ -125,7 +126,7 @@ int EventScene::initialize() {
 }
 
 void EventScene::loadScript(std::string_view path) {
-  auto data = gameFolder().readFile(path);
+  auto data = gameFolder().readFile(path, script::kMaxCommandFileBytes);
   if (!data) {
     showError(text::cp932ToUtf8(path) + "を開けませんでした。", "エラー");
     setScriptText(u"");

@@ -11,6 +11,7 @@
 #include "platform/audio/headless_audio.h"
 #include "platform/audio/wav_file.h"
 #include "platform/dialog.h"
+#include "platform/dialog_flood.h"
 #include "platform/game_folder.h"
 #include "platform/headless_presenter.h"
 #include "platform/input/headless_input.h"
@@ -146,6 +147,9 @@ class GameFolderScope {
       setUserFiles(&userFiles_);
       log::info("player's files " + userFiles_.userRoot().string());
     }
+    // A save that was interrupted (the game killed while writing) left its temporary behind.
+    removeStaleTemporaries(dir);
+    if (!userFiles_.userRoot().empty()) removeStaleTemporaries(userFiles_.userRoot());
   }
   ~GameFolderScope() {
     setUserFiles(nullptr);
@@ -245,13 +249,16 @@ namespace {
 // script named by --input. nullptr, reported on standard error, when that file cannot be used.
 std::unique_ptr<device::HeadlessInputDevices> headlessInput(const RunOptions& options) {
   if (!options.inputFile) return std::make_unique<device::HeadlessInputDevices>();
-  std::ifstream in(*options.inputFile, std::ios::binary);  // a file named on the command line
-  if (!in) {
-    std::fprintf(stderr, "pendulum: cannot read the input file %s\n", options.inputFile->string().c_str());
+  // A file named on the command line: a folder, a device or a pipe (nothing that could be endless)
+  // and anything beyond kMaxFileBytes is refused.
+  std::string error;
+  const std::optional<std::vector<std::uint8_t>> read = readHostFile(*options.inputFile, kMaxFileBytes, &error);
+  if (!read) {
+    std::fprintf(stderr, "pendulum: cannot read the input file %s: %s\n", options.inputFile->string().c_str(),
+                 error.c_str());
     return nullptr;
   }
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string error;
+  const std::vector<std::uint8_t>& bytes = *read;
   auto devices = device::HeadlessInputDevices::fromFile(bytes, device::HeadlessInputDevices::FileKind::Auto, error);
   if (!devices) std::fprintf(stderr, "pendulum: %s: %s\n", options.inputFile->string().c_str(), error.c_str());
   return devices;
@@ -449,7 +456,9 @@ int runWindowed(const RunOptions& options, WindowSystem& window) {
                  error.c_str());
     return 1;
   }
-  DialogSinkScope dialogScope(window);
+  // A file of thousands of bad statements gives a few boxes, the rest go to standard error.
+  FloodLimitedDialogSink floodLimited(window);
+  DialogSinkScope dialogScope(floodLimited);
   AudioOutputScope audioScope(window.audioOutput());  // opened by the sound table once its definitions are read
   window.audioOutput().mixer().setGroupVolume(audio::SoundGroup::Music, options.musicVolume);
   window.audioOutput().mixer().setGroupVolume(audio::SoundGroup::Effect, options.effectVolume);
@@ -479,13 +488,14 @@ int runWindowed(const RunOptions& options, WindowSystem& window) {
     if (options.recordDir) watcher->passOver(*options.recordDir);
   }
   if (overlay || watcher) attachOverlay(app, overlay ? &*overlay : nullptr, watcher ? &notice : nullptr);
-  if (recorder || overlay || watcher) {
-    app.setBeforeUpdate([&](std::uint64_t tick) {
-      // About twice a second: a scan of the folder costs more than an update.
-      if (watcher && tick % kWatchInterval == 0 && watcher->changed()) reload(app, *watcher, tick, &notice);
-      if (recorder) recorder->beforeUpdate(app);
-      if (overlay) overlay->beforeUpdate();
-    });
+  app.setBeforeUpdate([&](std::uint64_t tick) {
+    floodLimited.flush();
+    // About twice a second: a scan of the folder costs more than an update.
+    if (watcher && tick % kWatchInterval == 0 && watcher->changed()) reload(app, *watcher, tick, &notice);
+    if (recorder) recorder->beforeUpdate(app);
+    if (overlay) overlay->beforeUpdate();
+  });
+  if (recorder || overlay) {
     app.setAfterUpdate([&](std::uint64_t) {
       if (overlay) overlay->afterUpdate();
       if (recorder) recorder->afterUpdate(app);

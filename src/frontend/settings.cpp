@@ -7,8 +7,13 @@
 #include <system_error>
 
 #include "frontend/run.h"
+#include "platform/game_folder.h"
 
 namespace pendulum {
+namespace {
+// A settings file is a few lines; anything larger is no settings file.
+constexpr std::uint64_t kMaxSettingsBytes = 64 * 1024;
+}  // namespace
 namespace fs = std::filesystem;
 
 namespace {
@@ -117,13 +122,14 @@ fs::path settingsPath() {
 Settings loadSettings(const fs::path& path, std::vector<std::string>& warnings) {
   std::error_code ec;
   if (path.empty() || !fs::exists(path, ec)) return {};
-  std::ifstream in(path, std::ios::binary);  // the player's own file, outside any game folder
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) {
-    warnings.push_back(path.string() + ": cannot be read (ignored)");
+  // The player's own file, outside any game folder; a folder, a device or a link to one is refused.
+  std::string error;
+  const auto bytes = readHostFile(path, kMaxSettingsBytes, &error);
+  if (!bytes) {
+    warnings.push_back(path.string() + ": cannot be read (" + error + "; ignored)");
     return {};
   }
-  return parseSettings(text, path.string(), warnings);
+  return parseSettings(std::string(bytes->begin(), bytes->end()), path.string(), warnings);
 }
 
 Settings runSettings(const Settings& commandLine, bool headless, std::vector<std::string>& warnings) {

@@ -73,6 +73,8 @@ class SoundBlockDecoder {
     raw_.resize(n * k * bytes);
     BitReader in(block.coded);
     if (!trees_.decode(in, raw_.data(), raw_.size())) return false;
+    // An empty block (or one past the end of the sound) writes nothing; `out` may then be null.
+    if (frames == 0 || n == 0) return true;
     if (bits == 8) {
       for (std::size_t c = 0; c < k; ++c) {
         const std::uint8_t* src = raw_.data() + c * n;

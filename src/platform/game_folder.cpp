@@ -1,13 +1,16 @@
 #include "platform/game_folder.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
+#include <new>
 #include <random>
 
 #include "platform/log.h"
@@ -17,6 +20,8 @@ namespace pendulum {
 namespace fs = std::filesystem;
 
 namespace {
+constexpr const char* kTemporaryMark = ".pendulum-tmp";
+
 std::string lowerAscii(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -190,19 +195,30 @@ bool GameFolder::isFile(std::string_view dataPath) const {
   return p && fs::is_regular_file(*p, ec);
 }
 
-std::optional<std::vector<std::uint8_t>> GameFolder::readFile(std::string_view dataPath, bool throughLayers) const {
+std::optional<std::vector<std::uint8_t>> GameFolder::readFile(std::string_view dataPath, std::uint64_t maxBytes) const {
+  return read(dataPath, true, maxBytes);
+}
+
+std::optional<std::vector<std::uint8_t>> GameFolder::readWrittenFile(std::string_view dataPath,
+                                                                     std::uint64_t maxBytes) const {
+  return read(dataPath, false, maxBytes);
+}
+
+std::optional<std::vector<std::uint8_t>> GameFolder::read(std::string_view dataPath, bool throughLayers,
+                                                          std::uint64_t maxBytes) const {
   auto p = resolve(dataPath, throughLayers);
-  std::error_code ec;
-  if (!p || !fs::is_regular_file(*p, ec)) {
+  if (!p) {
     log::info("cannot open " + text::cp932ToUtf8(dataPath));
     return std::nullopt;
   }
-  std::ifstream in(*p, std::ios::binary);  // the one place files are opened for reading
-  if (!in) return std::nullopt;
-  std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+  std::string error;
+  auto data = readHostFile(*p, maxBytes, &error);  // the one place game files are read
+  if (!data) {
+    log::info("cannot open " + text::cp932ToUtf8(dataPath) + ": " + error);
+    return std::nullopt;
+  }
   const std::string layer = throughLayers ? layerOf(dataPath) : std::string();
-  log::info("read " + p->string() + " (" + std::to_string(data.size()) + " bytes" +
+  log::info("read " + p->string() + " (" + std::to_string(data->size()) + " bytes" +
             (layer.empty() ? std::string(")") : ", layer " + layer + ")"));
   return data;
 }
@@ -210,14 +226,58 @@ std::optional<std::vector<std::uint8_t>> GameFolder::readFile(std::string_view d
 WriteResult GameFolder::writeFileAtomic(std::string_view dataPath, std::span<const std::uint8_t> data) const {
   auto target = resolveForWrite(dataPath);
   if (!target || !replaceable(*target)) return {WriteStatus::NotCreated};
+  const WriteResult r = writeHostFileAtomic(*target, data);
+  if (r) forget(target->parent_path());
+  return r;
+}
+
+std::optional<std::vector<std::uint8_t>> readHostFile(const fs::path& path, std::uint64_t maxBytes,
+                                                      std::string* error) {
+  const auto fail = [&](std::string why) -> std::optional<std::vector<std::uint8_t>> {
+    if (error) *error = std::move(why);
+    return std::nullopt;
+  };
+  // Opened first and then examined, so that what is examined is what is read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return fail(std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return fail(std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) return fail("is a folder");
+  if (!S_ISREG(st.st_mode)) return fail("is not a regular file");
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  if (size > maxBytes) return fail("larger than " + std::to_string(maxBytes) + " bytes");
+  std::vector<std::uint8_t> data;
+  try {
+    data.resize(static_cast<std::size_t>(size));
+  } catch (const std::bad_alloc&) {
+    return fail("not enough memory");
+  }
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(std::strerror(errno));
+    if (n == 0) break;  // the file shrank while it was read
+    done += static_cast<std::size_t>(n);
+  }
+  data.resize(done);
+  return data;
+}
+
+WriteResult writeHostFileAtomic(const fs::path& target, std::span<const std::uint8_t> data) {
   // The temporary name is created exclusively, so neither a leftover file nor a link planted there
-  // is written through; a leftover only moves the name on.
+  // is written through; a leftover only moves the name on. It is a plain (not hidden) name, so that
+  // a player sees it, and carries the process id, so that a later start can tell it is stale.
   static std::atomic<unsigned> counter{0};
   fs::path tmp;
   int fd = -1;
   for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    tmp = target->parent_path() / ("." + target->filename().string() + ".tmp" + std::to_string(::getpid()) + "_" +
-                                   std::to_string(counter++));
+    tmp = target.parent_path() / (target.filename().string() + kTemporaryMark + std::to_string(::getpid()) + "_" +
+                                  std::to_string(counter++));
     fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0 && errno != EEXIST) break;
   }
@@ -236,14 +296,58 @@ WriteResult GameFolder::writeFileAtomic(std::string_view dataPath, std::span<con
   if (ok && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   // rename() replaces whatever entry stands at the target, a link included, without following it.
-  if (ok && std::rename(tmp.c_str(), target->c_str()) != 0) ok = false;
+  if (ok && std::rename(tmp.c_str(), target.c_str()) != 0) ok = false;
   if (!ok) {
     ::unlink(tmp.c_str());
     return {WriteStatus::WriteFailed};
   }
-  forget(target->parent_path());
-  log::info("wrote " + target->string() + " (" + std::to_string(data.size()) + " bytes)");
+  log::info("wrote " + target.string() + " (" + std::to_string(data.size()) + " bytes)");
   return {WriteStatus::Written};
+}
+
+std::optional<long> temporaryFileOwner(std::string_view name) {
+  const std::size_t mark = name.rfind(kTemporaryMark);
+  if (mark == std::string_view::npos || mark == 0) return std::nullopt;
+  std::string_view rest = name.substr(mark + std::string_view(kTemporaryMark).size());
+  const std::size_t sep = rest.find('_');
+  if (sep == std::string_view::npos || sep == 0 || sep + 1 == rest.size() || sep > 9) return std::nullopt;
+  const auto digits = [](std::string_view d) {
+    return std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (!digits(rest.substr(0, sep)) || !digits(rest.substr(sep + 1))) return std::nullopt;
+  return std::stol(std::string(rest.substr(0, sep)));
+}
+
+namespace {
+int removeStaleIn(const fs::path& dir) {
+  int removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const std::optional<long> owner = temporaryFileOwner(name);
+    if (!owner) continue;
+    std::error_code tec;
+    if (!it->is_regular_file(tec) || it->is_symlink(tec)) continue;
+    // A process that still runs may be writing it (another game running from the same folder).
+    const bool alive = *owner > 0 && (::kill(static_cast<pid_t>(*owner), 0) == 0 || errno == EPERM);
+    if (alive) continue;
+    if (::unlink(it->path().c_str()) == 0) {
+      ++removed;
+      log::info("removed the temporary file of an interrupted write: " + it->path().string());
+    }
+  }
+  return removed;
+}
+}  // namespace
+
+int removeStaleTemporaries(const fs::path& dir) {
+  int removed = removeStaleIn(dir);
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code dec;
+    if (it->is_directory(dec) && !it->is_symlink(dec)) removed += removeStaleIn(it->path());
+  }
+  return removed;
 }
 
 namespace {

@@ -37,6 +37,27 @@ struct WriteResult {
   explicit operator bool() const { return status == WriteStatus::Written; }
 };
 
+// The most a whole-file read takes in; larger files read as files that cannot be opened.
+inline constexpr std::uint64_t kMaxFileBytes = std::uint64_t{64} << 20;
+
+// Reads a regular file of the host whole. nullopt, with a reason in `error` when given, for a
+// missing file, a folder, a device or pipe (anything that is no regular file, so nothing endless
+// is read), a file larger than `maxBytes`, an I/O error or no memory for the bytes.
+std::optional<std::vector<std::uint8_t>> readHostFile(const std::filesystem::path& path, std::uint64_t maxBytes,
+                                                      std::string* error = nullptr);
+
+// Writes `data` to `target` through a temporary file beside it (flushed, then renamed over the
+// target); on any failure the temporary is removed and the target left as it was. The target path
+// itself is never opened. `target`'s folder must exist.
+WriteResult writeHostFileAtomic(const std::filesystem::path& target, std::span<const std::uint8_t> data);
+
+// Whether `name` is the name of a temporary file an atomic write makes ("NAME.pendulum-tmpPID_N"),
+// and the process id it names.
+std::optional<long> temporaryFileOwner(std::string_view name);
+// Removes, in `dir` and in the folders directly inside it, the temporaries of atomic writes whose
+// process is gone (a write that was interrupted). Returns how many were removed.
+int removeStaleTemporaries(const std::filesystem::path& dir);
+
 class GameFolder {
  public:
   explicit GameFolder(std::filesystem::path root);
@@ -66,8 +87,14 @@ class GameFolder {
   // written. A link standing at the last component is not followed: a write replaces it.
   std::optional<std::filesystem::path> resolveForWrite(std::string_view dataPath) const;
 
-  // Whole-file read; nullopt when the file cannot be opened (missing, outside, unreadable).
-  std::optional<std::vector<std::uint8_t>> readFile(std::string_view dataPath, bool throughLayers = true) const;
+  // Whole-file read, through the layers; nullopt when the file cannot be opened (missing, outside,
+  // unreadable, no regular file) or is larger than `maxBytes`.
+  std::optional<std::vector<std::uint8_t>> readFile(std::string_view dataPath,
+                                                    std::uint64_t maxBytes = kMaxFileBytes) const;
+  // The same from the game folder alone, never from a layer: the files the game writes itself are
+  // read back from where they were written.
+  std::optional<std::vector<std::uint8_t>> readWrittenFile(std::string_view dataPath,
+                                                           std::uint64_t maxBytes = kMaxFileBytes) const;
   // Writes through a temporary file in the same folder, flushed, then renamed over the target; the
   // target path itself is never opened. Read-only means no write bit for anyone, decided from the
   // mode bits so that it holds for root too: a read-only file is not replaced, and nothing is
@@ -83,6 +110,8 @@ class GameFolder {
   static std::optional<std::vector<std::string>> splitDataPath(std::string_view dataPath);
 
  private:
+  std::optional<std::vector<std::uint8_t>> read(std::string_view dataPath, bool throughLayers,
+                                                std::uint64_t maxBytes) const;
   std::optional<std::filesystem::path> walk(const std::filesystem::path& top, const std::vector<std::string>& parts,
                                             size_t count) const;
   bool leadsInside(const std::filesystem::path& link, const std::filesystem::path& top) const;

@@ -16,7 +16,7 @@ UserFiles::UserFiles(const GameFolder& game, fs::path userRoot) : game_(game), u
 
 std::optional<std::vector<std::uint8_t>> UserFiles::read(std::string_view dataPath) const {
   if (user_.isFile(dataPath)) return user_.readFile(dataPath);
-  return game_.readFile(dataPath, false);  // what the game wrote, not a layer's copy
+  return game_.readWrittenFile(dataPath);  // what the game wrote, not a layer's copy
 }
 
 WriteResult UserFiles::write(std::string_view dataPath, std::span<const std::uint8_t> data) const {
@@ -107,7 +107,7 @@ std::optional<std::pair<std::string, Stamp>> stampOf(const fs::path& hostPath) {
 
 std::optional<std::vector<std::uint8_t>> readUserFile(std::string_view dataPath) {
   if (const UserFiles* f = g_files.load()) return f->read(dataPath);
-  return gameFolder().readFile(dataPath, false);
+  return gameFolder().readWrittenFile(dataPath);
 }
 
 WriteResult writeUserFile(std::string_view dataPath, std::span<const std::uint8_t> data) {

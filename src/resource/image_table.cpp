@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <new>
 #include <utility>
 
 #include "media/eri.h"
@@ -12,6 +13,7 @@
 #include "platform/game_folder.h"
 #include "platform/text.h"
 #include "resource/draw_queue.h"
+#include "resource/media_budget.h"
 #include "script/command_file_reader.h"
 
 namespace pendulum {
@@ -53,8 +55,14 @@ std::span<const CommandSpec> imageDefinitionKeywords() { return kDefinitionComma
 std::span<const CommandSpec> imageListKeywords() { return kListCommands; }
 
 std::optional<Picture> decodeEriPicture(std::span<const std::uint8_t> bytes) {
-  const media::EriResult eri = media::decodeEri(bytes);
-  if (!eri.ok()) return std::nullopt;  // the reader's failure is ignored by the load
+  return decodeEriPictureWithin(bytes, kMaxPicturePixels);
+}
+
+std::optional<Picture> decodeEriPictureWithin(std::span<const std::uint8_t> bytes, std::uint64_t maxPixels) {
+  media::EriLimits limits;
+  limits.maxPixels = std::min(limits.maxPixels, maxPixels);
+  const media::EriResult eri = media::decodeEri(bytes, limits);
+  if (!eri.ok()) return std::nullopt;
   const std::vector<std::uint8_t> bgra = media::toBgra(eri.picture);  // palettes applied
   Picture out(static_cast<int>(eri.picture.width), static_cast<int>(eri.picture.height), eri.picture.hasAlpha());
   auto px = out.pixels();
@@ -68,9 +76,12 @@ std::optional<Picture> decodeEriPicture(std::span<const std::uint8_t> bytes) {
 }
 
 ImageTable::ImageTable() : decoder_(decodeEriPicture) {}
-ImageTable::~ImageTable() = default;
+ImageTable::~ImageTable() {
+  for (Entry& e : entries_) replacePicture(e, std::nullopt);
+}
 
 void ImageTable::setDecoder(PictureDecoder decoder) {
+  defaultDecoder_ = !decoder;
   decoder_ = decoder ? std::move(decoder) : PictureDecoder(decodeEriPicture);
 }
 
@@ -84,6 +95,7 @@ void ImageTable::loadDefinitions(std::string_view path) {
       // A count no game needs is a data error: the table stays as it was rather than exhausting memory.
       if (st.ints[0] > kMaxImageCount) return;
       const std::int32_t n = st.ints[0] < 0 ? 0 : st.ints[0];
+      for (Entry& e : entries_) replacePicture(e, std::nullopt);
       entries_.clear();
       entries_.resize(static_cast<std::size_t>(n));
       count_ = n;
@@ -119,7 +131,16 @@ bool ImageTable::loadEntry(Entry& e) {
     replacePicture(e, std::nullopt);
     return false;
   }
-  replacePicture(e, decoder_(std::span<const std::uint8_t>(bytes->data(), bytes->size())));
+  replacePicture(e, std::nullopt);  // the old picture's budget is free for the new one
+  const std::span<const std::uint8_t> file(bytes->data(), bytes->size());
+  std::optional<Picture> picture;
+  try {
+    picture = defaultDecoder_ ? decodeEriPictureWithin(file, std::min(kMaxPicturePixels, mediaBudget().available() / 4))
+                              : decoder_(file);
+  } catch (const std::bad_alloc&) {
+    picture.reset();
+  }
+  if (!picture || !replacePicture(e, std::move(picture))) showOpenFailure(e.path);
   return true;
 }
 
@@ -282,10 +303,18 @@ void ImageTable::StampSet::clear() {
   pixels = 0;
 }
 
-void ImageTable::replacePicture(Entry& e, std::optional<Picture> picture) {
-  e.picture = std::move(picture);
+bool ImageTable::replacePicture(Entry& e, std::optional<Picture> picture) {
+  e.picture.reset();
+  mediaBudget().release(e.held);
+  e.held = 0;
   e.visible.clear();
   e.stamps.clear();
+  if (!picture) return true;
+  const std::uint64_t bytes = picture->pixels().size() * std::uint64_t{4};
+  if (!mediaBudget().reserve(bytes)) return false;
+  e.held = bytes;
+  e.picture = std::move(picture);
+  return true;
 }
 
 const ImageTable::VisibleArea* ImageTable::visibleArea(Entry& e, const std::int32_t* source) {
@@ -321,7 +350,7 @@ std::string ImageTable::path(std::int32_t n) const {
 bool ImageTable::putPicture(std::int32_t n, Picture picture) {
   if (!inTable(n)) return false;
   Entry& e = entries_[static_cast<std::size_t>(n)];
-  replacePicture(e, std::move(picture));
+  if (!replacePicture(e, std::move(picture))) return false;
   e.resident = 1;
   return true;
 }

@@ -36,6 +36,8 @@ using PictureDecoder = std::function<std::optional<Picture>(std::span<const std:
 // reader delivers, converted to 32-bit BGRA (palette pictures through their palette); the picture
 // has alpha exactly when the file's pixels carry it.
 std::optional<Picture> decodeEriPicture(std::span<const std::uint8_t> bytes);
+// The same, refusing (nullopt) a picture of more than `maxPixels` pixels before any is allocated.
+std::optional<Picture> decodeEriPictureWithin(std::span<const std::uint8_t> bytes, std::uint64_t maxPixels);
 
 class ImageTable {
  public:
@@ -139,6 +141,7 @@ class ImageTable {
     std::optional<Picture> picture;
     std::string path;  // CP932, relative to the game folder
     std::uint8_t resident = 0;
+    std::uint64_t held = 0;  // bytes of the picture taken from the media budget
     std::vector<VisibleArea> visible;  // for the picture held now; emptied whenever it changes
     // Likewise: the stamps of turned draws of the picture held now.
     StampSet stamps;
@@ -146,13 +149,15 @@ class ImageTable {
 
   bool inTable(std::int32_t n) const { return n >= 0 && static_cast<std::size_t>(n) < entries_.size(); }
   // Opens the entry's file and decodes it. On an open failure shows the dialog, clears resident
-  // and returns false.
+  // and returns false. A file that opens but gives no picture (damaged, refused by the reader, or
+  // beyond the media budget) shows the same dialog and leaves the entry resident with no picture.
   bool loadEntry(Entry& e);
   // Clears every resident flag, then marks the images of the list file.
   void readList(std::string_view path);
   // Every change of an entry's picture goes through here, so that what was worked out for the
-  // old picture goes with it.
-  static void replacePicture(Entry& e, std::optional<Picture> picture);
+  // old picture goes with it, and the media budget follows what is held. False (and no picture)
+  // when the new picture does not fit the budget.
+  static bool replacePicture(Entry& e, std::optional<Picture> picture);
   // What shows of the rectangle `source` (null: the whole picture) of e's picture, which has
   // alpha; null when the rectangle is too large to be worth the scan.
   static const VisibleArea* visibleArea(Entry& e, const std::int32_t* source);
@@ -162,6 +167,7 @@ class ImageTable {
   std::int32_t count_ = -1;
   std::int32_t cursor_ = 0;
   PictureDecoder decoder_;
+  bool defaultDecoder_ = true;  // decodeEriPicture, which is told the budget before it allocates
 };
 
 

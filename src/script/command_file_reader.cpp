@@ -57,7 +57,7 @@ std::string CommandFileReader::counterText(std::uint32_t counter) {
 }
 
 bool CommandFileReader::open(std::string_view path) {
-  auto data = gameFolder().readFile(path);
+  auto data = gameFolder().readFile(path, kMaxCommandFileBytes);
   if (t_observer) t_observer->onOpen(path, data.has_value());
   if (!data) {
     openText(path, u"");

@@ -73,6 +73,9 @@ class StatementObserverScope {
   StatementObserver* previous_;
 };
 
+// The largest command file read: a text file beyond it reads as one that cannot be opened.
+inline constexpr std::uint64_t kMaxCommandFileBytes = std::uint64_t{8} << 20;
+
 class CommandFileReader {
  public:
   explicit CommandFileReader(std::span<const CommandSpec> table, ReaderVariant variant = {});

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/dialog.h"
+#include "platform/text.h"
 #include "resource/draw_queue.h"
 #include "script/command_file_reader.h"
 #include "util/arith.h"
@@ -12,6 +14,10 @@ namespace {
 // Counts beyond this are taken for data errors: nothing the frame counters (16-bit) can reach
 // needs more, and a stray huge value must not exhaust memory.
 constexpr std::int32_t kMaxCount = 65536;
+
+void showOpenFailure(std::string_view path) {
+  showError(text::cp932ToUtf8(path) + "を開けませんでした。", "エラー");
+}
 
 enum DefCode { kSpriteMax, kSprite };
 const script::CommandSpec kDefinitionCommands[] = {
@@ -34,6 +40,7 @@ std::span<const script::CommandSpec> spriteFileKeywords() { return kSpriteComman
 
 void SpriteTable::loadSpriteDefinitions(std::string_view path) {
   sprites_.clear();
+  entriesUsed_ = 0;
   script::CommandFileReader reader(kDefinitionCommands);
   reader.open(path);
   std::size_t next = 0;
@@ -41,6 +48,7 @@ void SpriteTable::loadSpriteDefinitions(std::string_view path) {
     if (st.code == kSpriteMax) {
       const std::int32_t n = st.ints[0];
       sprites_.clear();
+      entriesUsed_ = 0;
       if (n > 0 && n <= kMaxCount) sprites_.resize(static_cast<std::size_t>(n));
       next = 0;
       return;
@@ -55,8 +63,41 @@ void SpriteTable::loadSpriteFile(SpriteDefinition& s, std::string_view path) {
   reader.open(path);
   std::size_t nextRect = 0;
   std::size_t nextChannel = 0;
+  // What this file holds in the table's budget: rectangles plus channels, as sized now.
+  // What this file holds in the table's budget: rectangles, channels and their frames.
+  const auto holds = [&s] {
+    std::uint64_t n = std::uint64_t{s.rectangles.size()} + s.channels.size();
+    for (const auto& c : s.channels) n += c.size();
+    return n;
+  };
+  const std::uint64_t before = holds();
+  std::uint64_t frames = before - s.rectangles.size() - s.channels.size();
+  bool refused = false;
+  const auto fits = [&](std::uint64_t rects, std::uint64_t channels, std::uint64_t frameCount) {
+    const std::uint64_t others = entriesUsed_ - std::min(entriesUsed_, before);
+    return others + rects + channels + frameCount <= entryLimit_;
+  };
   reader.forEachCommand([&](const script::Statement& st) {
+    if (refused) return;
     const auto& v = st.ints;
+    const auto wanted = [&](std::int32_t a) {
+      return a > 0 && a <= kMaxCount ? static_cast<std::uint64_t>(a) : std::uint64_t{0};
+    };
+    if (st.code == kRectNum && !fits(wanted(v[0]), s.channels.size(), frames)) refused = true;
+    if (st.code == kChnlNum) {
+      // Channels beyond the new count go with their frames.
+      std::uint64_t kept = 0;
+      for (std::size_t c = 0; c < s.channels.size() && c < wanted(v[0]); ++c) kept += s.channels[c].size();
+      if (!fits(s.rectangles.size(), wanted(v[0]), kept)) refused = true;
+      else frames = kept;
+    }
+    if (st.code == kChannel && nextChannel < s.channels.size()) {
+      const auto n = static_cast<std::uint64_t>(std::clamp<std::int32_t>(v[0], 0, 254));
+      const std::uint64_t now = frames - s.channels[nextChannel].size() + n;
+      if (!fits(s.rectangles.size(), s.channels.size(), now)) refused = true;
+      else frames = now;
+    }
+    if (refused) return;
     switch (st.code) {
       case kPlaneId:
         s.imageNumber = v[0];
@@ -115,6 +156,12 @@ void SpriteTable::loadSpriteFile(SpriteDefinition& s, std::string_view path) {
         break;
     }
   });
+  if (refused) {
+    // Read as a file that cannot be opened: the sprite keeps empty arrays.
+    s = SpriteDefinition{};
+    showOpenFailure(path);
+  }
+  entriesUsed_ = entriesUsed_ - std::min(entriesUsed_, before) + holds();
 }
 
 const SpriteDefinition* SpriteTable::sprite(std::int32_t n) const {

@@ -41,8 +41,17 @@ struct FrameBox {
   bool operator==(const FrameBox&) const = default;
 };
 
+// One sprite file claims its rectangle and channel counts; a definition file may name the same
+// file thousands of times. The whole table holds at most this many rectangles, channels and
+// channel frames together (some 60 MiB), far beyond any game; a sprite file that would go beyond
+// it is refused as a file that cannot be opened.
+inline constexpr std::uint64_t kMaxSpriteTableEntries = std::uint64_t{1} << 21;
+
 class SpriteTable {
  public:
+  // For tests: a smaller budget than kMaxSpriteTableEntries.
+  void setEntryLimit(std::uint64_t entries) { entryLimit_ = entries; }
+
   // Releases the table, then reads the definition file and every sprite file it names.
   void loadSpriteDefinitions(std::string_view path);
   void loadSpriteFile(SpriteDefinition& sprite, std::string_view path);
@@ -68,6 +77,8 @@ class SpriteTable {
   bool selectFrame(const SpriteDefinition& s, std::int16_t channel, std::int16_t frameCounter, Frame& out) const;
   static FrameBox boxOf(const SpriteDefinition& s, std::size_t rect);
   std::vector<SpriteDefinition> sprites_;
+  std::uint64_t entriesUsed_ = 0;
+  std::uint64_t entryLimit_ = kMaxSpriteTableEntries;  // rectangles and channels of every sprite, against the table's budget
 };
 
 

@@ -1,6 +1,7 @@
 #include "world/motion_table.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/dialog.h"
 #include "platform/text.h"
@@ -225,7 +226,10 @@ bool nextStatement(script::CommandFileReader& reader, script::Statement& st, boo
   return more;
 }
 
-void compileStatements(Motion& motion, script::CommandFileReader& reader) {
+// Compiles the reader's statements into `motion`, storing at most `maxCells` cells; false (the
+// motion left partly compiled) when the script needs more.
+bool compileStatements(Motion& motion, script::CommandFileReader& reader,
+                       std::uint64_t maxCells = std::numeric_limits<std::uint64_t>::max()) {
   motion.path = reader.path();
   const std::int32_t autoCount = countStatementLines(reader.text());
   const auto overflow = [&] {
@@ -238,7 +242,7 @@ void compileStatements(Motion& motion, script::CommandFileReader& reader) {
   while (nextStatement(reader, st, e == motion.capacity && e != 0)) {
     if (e == motion.capacity && e != 0) {
       overflow();
-      return;
+      return true;
     }
     const bool command = st.kind == script::Statement::Kind::Command;
     if (command && st.code == kDirectiveSetCellMax) {
@@ -257,7 +261,7 @@ void compileStatements(Motion& motion, script::CommandFileReader& reader) {
     // yet, or a count smaller than the cells already used) ends the file like an overflow.
     if (e >= motion.capacity) {
       overflow();
-      return;
+      return true;
     }
     Instruction cell;
     if (command) {
@@ -286,6 +290,7 @@ void compileStatements(Motion& motion, script::CommandFileReader& reader) {
       }
     }
     if (cell.code != 0) {
+      if (static_cast<std::uint64_t>(e) + 1 > maxCells) return false;
       if (motion.cells.size() <= static_cast<std::size_t>(e)) motion.cells.resize(static_cast<std::size_t>(e) + 1);
       motion.cells[static_cast<std::size_t>(e)] = cell;
     }
@@ -293,6 +298,7 @@ void compileStatements(Motion& motion, script::CommandFileReader& reader) {
     motion.lines[static_cast<std::size_t>(e)] = st.line;
     ++e;
   }
+  return true;
 }
 
 }  // namespace
@@ -304,6 +310,27 @@ void compileMotion(Motion& motion, std::string_view path) {
   if (!reader.open(path)) return;
   compileStatements(motion, reader);
 }
+
+namespace {
+// Compiles one script of the definition file within what is left of the table's budgets; a script
+// beyond them is refused like a file that cannot be opened and compiles nothing.
+void compileWithin(Motion& motion, std::string_view path, const MotionBudget& limit, MotionBudget& used) {
+  const auto refuse = [&] {
+    motion = Motion{};
+    showError(text::cp932ToUtf8(path) + "を開けませんでした。", "エラー");
+  };
+  if (used.cells >= limit.cells || used.textBytes >= limit.textBytes) return refuse();
+  script::CommandFileReader reader(kKeywords, script::ReaderVariant::motionScript());
+  if (!reader.open(path)) return;
+  used.textBytes += reader.text().size() * 2;
+  if (used.textBytes > limit.textBytes) return refuse();
+  if (!compileStatements(motion, reader, limit.cells - used.cells)) {
+    used.cells = limit.cells;  // spent: the scripts after it are refused without being read
+    return refuse();
+  }
+  used.cells += motion.cells.size();
+}
+}  // namespace
 
 void compileMotionText(Motion& motion, std::string_view path, std::u16string text) {
   script::CommandFileReader reader(kKeywords, script::ReaderVariant::motionScript());
@@ -333,6 +360,7 @@ void MotionTable::loadMotionDefinitions(std::string_view path) {
 
   script::CommandFileReader reader(kDefinitionKeywords);
   reader.open(path);
+  MotionBudget used{0, 0};
   std::int32_t index = 0;
   script::Statement st;
   while (reader.next(st)) {
@@ -341,6 +369,7 @@ void MotionTable::loadMotionDefinitions(std::string_view path) {
       // Motions are stored as they are compiled; declared ones not yet compiled read as empty.
       count_ = st.ints[0];
       motions_.clear();
+      used = MotionBudget{0, 0};
       continue;
     }
     if (index >= count_) {
@@ -348,7 +377,7 @@ void MotionTable::loadMotionDefinitions(std::string_view path) {
       continue;
     }
     if (motions_.size() <= static_cast<std::size_t>(index)) motions_.resize(static_cast<std::size_t>(index) + 1);
-    compileMotion(motions_[static_cast<std::size_t>(index)], st.text);
+    compileWithin(motions_[static_cast<std::size_t>(index)], st.text, budget_, used);
     ++index;
   }
 }

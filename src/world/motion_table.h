@@ -136,8 +136,17 @@ std::span<const script::CommandSpec> motionDefinitionKeywords();
 
 // Compiles one script file (a CP932 data path) into `motion`, reporting bad statements.
 void compileMotion(Motion& motion, std::string_view path);
+
 // The same from text already in memory (UTF-16), reported under `path`.
 void compileMotionText(Motion& motion, std::string_view path, std::u16string text);
+
+// What the motion table may take at start-up, far beyond any game: cells of all scripts together
+// (52 bytes each, about 100 MiB) and script text read (as UTF-16). A definition file that names
+// a large script thousands of times is refused script by script once they are spent.
+struct MotionBudget {
+  std::uint64_t cells = std::uint64_t{1} << 21;
+  std::uint64_t textBytes = std::uint64_t{128} << 20;
+};
 
 class MotionTable {
  public:
@@ -155,11 +164,14 @@ class MotionTable {
 
   // For tests and tools: a table holding the given motions.
   void assign(std::vector<Motion> motions);
+  // For tests: budgets smaller than the default ones.
+  void setBudget(MotionBudget budget) { budget_ = budget; }
 
  private:
   static const Motion kNoCells;
   std::int32_t count_ = 0;
   std::vector<Motion> motions_;  // the compiled ones, motion number = index; size() <= count_
+  MotionBudget budget_;
 };
 
 

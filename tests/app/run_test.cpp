@@ -62,6 +62,8 @@ TEST(HeadlessRun, EveryWayOutPutsTheProcessWideServicesBackAndClosesItsFiles) {
   const Case cases[] = {
       {"input file missing", [&](RunOptions& o) { o.inputFile = noFolder; }, 1, false},
       {"input script wrong", [&](RunOptions& o) { o.inputFile = out / "bad-script.txt"; }, 1, false},
+      {"input file is a folder", [&](RunOptions& o) { o.inputFile = out; }, 1, false},
+      {"input file is endless", [&](RunOptions& o) { o.inputFile = "/dev/zero"; }, 1, false},
       {"WAV cannot be created", [&](RunOptions& o) { o.audioOut = noFolder; }, 1, false},
       {"trace cannot be created, WAV open",
        [&](RunOptions& o) {

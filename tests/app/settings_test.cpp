@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <random>
 
 #include "frontend/run.h"
@@ -194,6 +196,38 @@ TEST(Settings, LanguageIsAutoOrACodeAndAutoFollowsTheLocale) {
   unsetenv("LC_ALL");
   unsetenv("LC_MESSAGES");
   unsetenv("LANG");
+}
+
+}  // namespace
+}  // namespace pendulum
+
+namespace pendulum {
+namespace {
+
+// A settings.ini that is a folder, or a link to an endless device, is refused with one warning
+// at once; the defaults stand.
+TEST(Settings, AFolderOrADeviceInPlaceOfTheFileIsAWarning) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"folder", [](const fs::path& p) { fs::create_directory(p); }, "is a folder"},
+      {"link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempConfig config;
+    c.make(settingsPath());
+    std::vector<std::string> warnings;
+    const auto start = std::chrono::steady_clock::now();
+    const Settings s = runSettings(Settings{}, false, warnings);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_FALSE(s.scale);
+    EXPECT_EQ(warnings, std::vector<std::string>{settingsPath().string() + ": cannot be read (" + c.reason +
+                                                 "; ignored)"});
+  }
 }
 
 }  // namespace

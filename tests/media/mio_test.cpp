@@ -78,6 +78,26 @@ TEST(MioHandMade, StereoBlockHoldsChannelsOneAfterAnother) {
   EXPECT_EQ(decodeOk(file16), (std::vector<std::uint8_t>{1, 0, 3, 0, 2, 0, 6, 0}));
 }
 
+// An empty first block (0 samples) writes nothing, streamed or decoded whole, mono or stereo; the
+// sanitizers' build checks that no offset is applied to the empty output.
+TEST(MioHandMade, EmptyBlocksWriteNothing) {
+  for (std::uint32_t channels : {1u, 2u}) {
+    SCOPED_TRACE(channels);
+    std::vector<std::uint8_t> raw;
+    for (std::uint32_t c = 0; c < channels; ++c) raw.insert(raw.end(), {10, 1, 1, 1});
+    auto file = mioFile(losslessSound(channels, 8, 4), {{true, 0, treeCoded({})}, {true, 4, treeCoded(raw)}});
+    std::vector<std::uint8_t> expected;
+    for (std::uint8_t v : {10, 11, 12, 13})
+      for (std::uint32_t c = 0; c < channels; ++c) expected.push_back(v);
+    EXPECT_EQ(decodeOk(file), expected);
+    MioStream s(MioFile::open(file));
+    EXPECT_EQ(drain(s), expected);
+    // A sound of no samples at all has nothing to decode.
+    MioStream none(MioFile::open(mioFile(losslessSound(channels, 8, 0), {{true, 0, treeCoded({})}})));
+    EXPECT_TRUE(drain(none).empty());
+  }
+}
+
 TEST(MioHandMade, TreesAndOwedZerosCarryOverUnlessRestarted) {
   // One coding of 4 + 4 samples split over two blocks: the second block has no restart flag and
   // relies on the trees the first block built (and on the zeros it owes).

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <fstream>
 #include <map>
 
 #include "platform/text.h"
+#include "support/file_size_cap.h"
 #include "support/game_fixture.h"
 
 namespace pendulum {
@@ -224,7 +230,7 @@ TEST(GameFolder, LayersShadowTheFilesTheyHold) {
     EXPECT_EQ(f.layerOf(c.path), c.layer);
   }
   // The game folder alone, for the files the game wrote itself.
-  EXPECT_EQ(asString(f.readFile("DataC\\01_Script.txt", false)), "game script");
+  EXPECT_EQ(asString(f.readWrittenFile("DataC\\01_Script.txt")), "game script");
   f.clearLayers();
   EXPECT_EQ(asString(f.readFile("DataC\\01_Script.txt")), "game script");
 }
@@ -257,10 +263,117 @@ TEST(GameFolder, LayersAreConfinedAndNeverWritten) {
   ASSERT_TRUE(f.writeFileAtomic("DataC\\02_Script.txt",
                                 std::span(reinterpret_cast<const std::uint8_t*>(saved.data()), saved.size())));
   EXPECT_TRUE(fs::exists(g.root() / "DataC" / "02_Script.txt"));
-  EXPECT_EQ(asString(f.readFile("DataC\\02_Script.txt", false)), "saved");
+  EXPECT_EQ(asString(f.readWrittenFile("DataC\\02_Script.txt")), "saved");
   std::ifstream kept(layer / "DataC" / "02_Script.txt");
   std::string layerText((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
   EXPECT_EQ(layerText, "english 2");
+}
+
+}  // namespace
+}  // namespace pendulum
+
+namespace pendulum {
+namespace {
+
+// Whole-file reads refuse what is no regular file or is larger than asked, before reading it.
+TEST(GameFolder, ReadsOnlyRegularFilesWithinTheirSize) {
+  testing::TempGameFolder g;
+  g.writeText("DataA/small.txt", "12345678");
+  g.makeDir("DataA/folder.txt");
+  const std::filesystem::path fifo = g.root() / "DataA" / "pipe.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  std::filesystem::create_symlink("/dev/zero", g.root() / "DataA" / "zero.txt");
+  g.folder().refresh();
+
+  EXPECT_EQ(asString(g.folder().readFile("DataA\\small.txt", 8)), "12345678");
+  EXPECT_FALSE(g.folder().readFile("DataA\\small.txt", 7));  // one byte over the cap
+  for (const char* p : {"DataA\\folder.txt", "DataA\\pipe.txt", "DataA\\zero.txt"}) {
+    SCOPED_TRACE(p);
+    EXPECT_FALSE(g.folder().readFile(p));
+  }
+
+  struct Case {
+    std::filesystem::path path;
+    const char* error;
+  };
+  for (const Case& c : {Case{g.root() / "DataA", "is a folder"}, Case{"/dev/zero", "is not a regular file"},
+                        Case{fifo, "is not a regular file"}, Case{g.root() / "DataA" / "small.txt", "larger than 4 bytes"}}) {
+    SCOPED_TRACE(c.path.string());
+    std::string error;
+    EXPECT_FALSE(readHostFile(c.path, 4, &error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+// A sparse file claiming gigabytes is refused from its size, without being read.
+TEST(GameFolder, RefusesAHugeSparseFileAtOnce) {
+  testing::TempGameFolder g;
+  g.makeDir("DataA");
+  const std::filesystem::path big = g.root() / "DataA" / "big.map";
+  { std::ofstream(big) << "x"; }
+  std::filesystem::resize_file(big, std::uint64_t{5} << 30);
+  g.folder().refresh();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(g.folder().readFile("DataA\\big.map"));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
+TEST(GameFolder, TemporaryNamesAreVisibleAndNameTheirProcess) {
+  struct Case {
+    const char* name;
+    std::optional<long> owner;
+  };
+  for (const Case& c : {Case{"UserKey.dat.pendulum-tmp123_0", 123}, Case{"a.rpl.pendulum-tmp9_17", 9},
+                        Case{".pendulum-tmp1_2", std::nullopt}, Case{"UserKey.dat", std::nullopt},
+                        Case{"x.pendulum-tmp_1", std::nullopt}, Case{"x.pendulum-tmp12_", std::nullopt},
+                        Case{"x.pendulum-tmp1a_2", std::nullopt}, Case{"x.pendulum-tmp1_2b", std::nullopt}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(temporaryFileOwner(c.name), c.owner);
+  }
+}
+
+// An interrupted save leaves NAME.pendulum-tmpPID_N behind; the next start removes the ones whose
+// process is gone, in the folder and the folders inside it, and nothing else.
+TEST(GameFolder, RemovesStaleTemporariesOfGoneProcessesOnly) {
+  testing::TempGameFolder g;
+  g.makeDir("DataE");
+  g.makeDir("DataE/deeper");
+  // A process id that is certainly gone: a child that has been waited for.
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ::waitpid(child, nullptr, 0);
+  const std::string gone = std::to_string(child);
+  const std::string alive = std::to_string(::getpid());
+  const auto put = [&](const std::string& rel) { std::ofstream(g.root() / rel) << "partial"; };
+  put("top.rpl.pendulum-tmp" + gone + "_0");
+  put("DataE/UserKey.dat.pendulum-tmp" + gone + "_3");
+  put("DataE/UserKey.dat.pendulum-tmp" + alive + "_4");
+  put("DataE/deeper/x.rpl.pendulum-tmp" + gone + "_0");  // two levels down: not the engine's folder
+  put("DataE/UserKey.dat");
+  put("DataE/notes.tmp");
+
+  EXPECT_EQ(removeStaleTemporaries(g.root()), 2);
+  EXPECT_FALSE(std::filesystem::exists(g.root() / ("top.rpl.pendulum-tmp" + gone + "_0")));
+  EXPECT_FALSE(std::filesystem::exists(g.root() / "DataE" / ("UserKey.dat.pendulum-tmp" + gone + "_3")));
+  for (const std::string& kept : {"DataE/UserKey.dat.pendulum-tmp" + alive + "_4",
+                                  "DataE/deeper/x.rpl.pendulum-tmp" + gone + "_0", std::string("DataE/UserKey.dat"),
+                                  std::string("DataE/notes.tmp")})
+    EXPECT_TRUE(std::filesystem::exists(g.root() / kept)) << kept;
+}
+
+// An atomic write that fails part way leaves neither the target nor its temporary.
+TEST(GameFolder, FailedAtomicWriteLeavesNoTemporary) {
+  testing::TempGameFolder g;
+  g.makeDir("DataE");
+  std::vector<std::uint8_t> big(1 << 16, 7);
+  {
+    testing::FileSizeCap cap(1000);
+    EXPECT_EQ(g.folder().writeFileAtomic("DataE\\a.rpl", big).status, WriteStatus::WriteFailed);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(g.root() / "DataE"));
+  EXPECT_EQ(writeHostFileAtomic(g.root() / "DataE" / "b.rpl", big).status, WriteStatus::Written);
+  EXPECT_EQ(std::filesystem::file_size(g.root() / "DataE" / "b.rpl"), big.size());
 }
 
 }  // namespace

@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "media/eri.h"
 #include "media/eri_encoder.h"
 #include "platform/draw/draw.h"
 #include "raw_picture.h"
 #include "resource/draw_queue.h"
+#include "resource/media_budget.h"
 #include "support/game_fixture.h"
 
 namespace pendulum {
@@ -205,14 +208,16 @@ TEST_F(ImageTableTest, FileThatIsNoPictureIsResidentWithoutPicture) {
   table.loadListNow("DataD\\a.txt");
   EXPECT_EQ(residents(), (std::vector<int>{0, 1}));
   EXPECT_EQ(held(), (std::vector<int>{0}));
-  EXPECT_TRUE(folder.dialogs().empty());
+  // The load says so once, with the message of a picture that cannot be opened.
+  ASSERT_EQ(folder.dialogs().size(), 1u);
+  EXPECT_EQ(folder.dialogs()[0].text, "Image\\p1.eriを開けませんでした。");
   // Drawing it does nothing and asks nothing.
   Picture target(8, 8, false, 0);
   DrawQueue q(table, &target);
   q.addPlain(1, 0, 0, 0);
   q.flush();
   EXPECT_EQ(target, Picture(8, 8, false, 0));
-  EXPECT_TRUE(folder.dialogs().empty());
+  EXPECT_EQ(folder.dialogs().size(), 1u);
 }
 
 TEST_F(ImageTableTest, LoadImage) {
@@ -530,7 +535,83 @@ TEST_F(ImageTableTest, ListedEriFilesLoadWithTheDefaultDecoder) {
   EXPECT_EQ(table.picture(0)->at(3, 0), 0xFFB4B4B4u);
   EXPECT_TRUE(table.resident(1));  // opened but not a picture: resident, nothing to draw
   EXPECT_EQ(table.picture(1), nullptr);
-  EXPECT_TRUE(folder.dialogs().empty());
+  // and said so, with the message of a picture that cannot be opened
+  ASSERT_EQ(folder.dialogs().size(), 1u);
+  EXPECT_EQ(folder.dialogs()[0].text, "Image\\bad.eriを開けませんでした。");
+}
+
+}  // namespace
+}  // namespace pendulum
+
+namespace pendulum {
+namespace {
+
+// Puts a 32-bit value into the "ImageInf" record of an ERI file at `offset` of its data.
+void patchImageInfo(std::vector<std::uint8_t>& file, std::size_t offset, std::uint32_t value) {
+  const std::string id(media::kIdImageInfo);
+  const auto at = std::search(file.begin(), file.end(), id.begin(), id.end());
+  ASSERT_NE(at, file.end());
+  const std::size_t data = static_cast<std::size_t>(at - file.begin()) + 16;
+  for (int i = 0; i < 4; ++i) file[data + offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// With the default decoder every picture that cannot be had says so with the open-failure
+// message, and the entry holds no picture: pictures claiming more pixels than a picture may have,
+// a picture whose data runs short, bytes that are no picture, and a picture that would take the
+// media budget beyond its limit. The images that do load take their bytes from the budget and
+// give them back when released.
+TEST(ImageTableBudget, EveryPictureThatCannotBeHadIsReported) {
+  TempGameFolder folder;
+  const media::Picture small = media::Picture::make(8, 8, media::PixelLayout::Bgra32);
+  const std::vector<std::uint8_t> good = media::encodeEri(small);
+  std::vector<std::uint8_t> huge = good;  // 60000 x 60000
+  patchImageInfo(huge, 16, 60000);
+  patchImageInfo(huge, 20, 60000);
+  std::vector<std::uint8_t> big = good;  // 16384 x 16384: within the reader's sides, beyond the pixels
+  patchImageInfo(big, 16, 16384);
+  patchImageInfo(big, 20, 16384);
+  std::vector<std::uint8_t> shortData = good;  // 4096 x 4096 from the data of 8 x 8
+  patchImageInfo(shortData, 16, 4096);
+  patchImageInfo(shortData, 20, 4096);
+  folder.writeBytes("Image\\good.eri", good);
+  folder.writeBytes("Image\\huge.eri", huge);
+  folder.writeBytes("Image\\big.eri", big);
+  folder.writeBytes("Image\\short.eri", shortData);
+  folder.writeBytes("Image\\junk.eri", std::vector<std::uint8_t>(300, 0x41));
+  folder.writeText("Image\\DefineImage.txt",
+                   "#setimagemax:6;\r\n#setimage:Image\\good.eri;\r\n#setimage:Image\\huge.eri;\r\n"
+                   "#setimage:Image\\big.eri;\r\n#setimage:Image\\short.eri;\r\n#setimage:Image\\junk.eri;\r\n"
+                   "#setimage:Image\\good.eri;\r\n");
+  folder.writeText("List.txt", "#loadimage:0;\r\n#loadimage:1;\r\n#loadimage:2;\r\n#loadimage:3;\r\n#loadimage:4;\r\n");
+  const std::uint64_t before = mediaBudget().used();
+  {
+    ImageTable table;
+    table.loadDefinitions("Image\\DefineImage.txt");
+    table.loadListNow("List.txt");
+    std::vector<std::string> texts;
+    for (const Dialog& d : folder.dialogs()) texts.push_back(d.caption + "|" + d.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"エラー|Image\\huge.eriを開けませんでした。",
+                                               "エラー|Image\\big.eriを開けませんでした。",
+                                               "エラー|Image\\short.eriを開けませんでした。",
+                                               "エラー|Image\\junk.eriを開けませんでした。"}));
+    ASSERT_NE(table.picture(0), nullptr);
+    for (int n = 1; n <= 4; ++n) {
+      EXPECT_EQ(table.picture(n), nullptr) << n;
+      EXPECT_TRUE(table.resident(n)) << n;  // resident with no picture: drawing it does nothing
+    }
+    EXPECT_EQ(mediaBudget().used(), before + 8 * 8 * 4);
+
+    // With the budget all but spent, the same small picture is refused under another number.
+    folder.sink().clear();
+    const std::uint64_t rest = mediaBudget().available();
+    ASSERT_TRUE(mediaBudget().reserve(rest - 100));
+    EXPECT_EQ(table.loadImage(5), 0);
+    EXPECT_EQ(table.picture(5), nullptr);
+    ASSERT_EQ(folder.dialogs().size(), 1u);
+    EXPECT_EQ(folder.dialogs()[0].text, "Image\\good.eriを開けませんでした。");
+    mediaBudget().release(rest - 100);
+  }
+  EXPECT_EQ(mediaBudget().used(), before);
 }
 
 }  // namespace

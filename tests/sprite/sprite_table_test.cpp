@@ -180,3 +180,55 @@ TEST(SpriteTableFiles, MissingSpriteFileIsReportedAndLeavesItEmpty) {
 
 }  // namespace
 }  // namespace pendulum
+
+namespace pendulum {
+namespace {
+
+// A definition file naming one small sprite file many times, the file claiming 65,536
+// rectangles and channels: the table fills up to its budget, and every sprite beyond it reads as
+// a file that cannot be opened (empty), each with the open-failure message.
+TEST(SpriteTableBudget, SpritesBeyondTheBudgetAreRefusedAsUnopenable) {
+  testing::TempGameFolder g;
+  std::string define = "#setspritemax:6;\r\n";
+  for (int i = 0; i < 6; ++i) define += "#setsprite:Sprite\\huge.txt;\r\n";
+  g.writeText("Sprite\\DefineSprite.txt", define);
+  g.writeText("Sprite\\huge.txt", "#setplaneid:1;\r\n#setrectnum:65536;\r\n#getrect:2,8,8,0,0,0,0;\r\n"
+                                  "#setchnlnum:65536;\r\n#setchannel:2,1,0,1;\r\n");
+  SpriteTable table;
+  table.setEntryLimit(3 * (65536 + 65536 + 2) + 10);  // room for three of the six
+  table.loadSpriteDefinitions("Sprite\\DefineSprite.txt");
+  ASSERT_EQ(table.count(), 6);
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    const SpriteDefinition* s = table.sprite(i);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->rectangles.size(), i < 3 ? 65536u : 0u);
+    EXPECT_EQ(s->channels.size(), i < 3 ? 65536u : 0u);
+  }
+  const auto dialogs = g.dialogs();
+  ASSERT_EQ(dialogs.size(), 3u);
+  for (const Dialog& d : dialogs) {
+    EXPECT_EQ(d.text, "Sprite\\huge.txtを開けませんでした。");
+    EXPECT_EQ(d.caption, "エラー");
+  }
+}
+
+// Frames of channels count too: a file that fits by its counts but whose channels hold more
+// frames than are left is refused.
+TEST(SpriteTableBudget, ChannelFramesCountAgainstTheBudget) {
+  testing::TempGameFolder g;
+  g.writeText("Sprite\\s.txt", "#setrectnum:1;\r\n#setchnlnum:2;\r\n#setchannel:3,1,0,0,0;\r\n#setchannel:3,1,0,0,0;\r\n");
+  for (const auto& [limit, kept] : {std::pair{9u, true}, std::pair{8u, false}}) {
+    SCOPED_TRACE(limit);
+    g.sink().clear();
+    SpriteTable table;
+    table.setEntryLimit(limit);  // 1 rectangle + 2 channels + 6 frames = 9
+    SpriteDefinition s;
+    table.loadSpriteFile(s, "Sprite\\s.txt");
+    EXPECT_EQ(s.channels.size(), kept ? 2u : 0u);
+    EXPECT_EQ(g.dialogs().size(), kept ? 0u : 1u);
+  }
+}
+
+}  // namespace
+}  // namespace pendulum

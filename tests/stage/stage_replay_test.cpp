@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "frontend/run.h"
+#include "frontend/stage_recorder.h"
+#include "support/file_size_cap.h"
 #include "stage/stage_rig.h"
 
 namespace pendulum {
@@ -125,6 +127,55 @@ TEST(StageReplay, RecordWritesTheRunUpToEachStageAndPlayingItBackRepeatsTheRun) 
   ASSERT_EQ(replayed.size(), recorded.size());
   for (std::size_t i = 0; i < recorded.size(); ++i) ASSERT_EQ(replayed[i], recorded[i]) << "update " << i + 1;
   EXPECT_EQ(recorded[390 + kOffset].find("\"directionHold\":0,"), std::string::npos);
+  fs::remove_all(dir);
+}
+
+// A run killed in the middle of a long stage keeps what it recorded: the stage's file is written
+// whole every StageRecorder::kFlushInterval updates while the stage runs, then again at its end.
+TEST(StageReplay, RecordKeepsTheStageSoFarWhileItRuns) {
+  testing::TempGameFolder g;
+  writeGame(g, "");
+  const fs::path dir = g.root().parent_path() / (g.root().filename().string() + "-flushed");
+  RunOptions o;
+  o.dataDir = g.root();
+  o.headless = true;
+  o.ticks = kRunTicks + 200;
+  o.recordDir = dir;
+  std::vector<std::pair<std::uint64_t, std::uintmax_t>> seen;  // (updates, file size) while running
+  HeadlessHooks hooks;
+  hooks.onFrame = [&](const FrameView& f) {
+    if (f.updates == 300 || f.updates == 650) {
+      std::error_code ec;
+      const std::uintmax_t size = fs::file_size(dir / "0001.rpl", ec);
+      seen.emplace_back(f.updates, ec ? 0 : size);
+    }
+  };
+  EXPECT_EQ(runHeadless(o, hooks), 0);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].second, 0u) << "nothing written before the first interval";
+  EXPECT_GE(seen[1].second, 8u * StageRecorder::kFlushInterval);
+  EXPECT_LE(seen[1].second, 8u * 650);
+  EXPECT_EQ(fs::file_size(dir / "0001.rpl"), 8u * (kRunTicks + 200));
+  fs::remove_all(dir);
+}
+
+// With no room to write (a full disk), --record leaves no file at all rather than an empty one or
+// a temporary, and the run says so with its exit status.
+TEST(StageReplay, RecordThatCannotWriteLeavesNothing) {
+  testing::TempGameFolder g;
+  writeGame(g, "");
+  const fs::path dir = g.root().parent_path() / (g.root().filename().string() + "-full");
+  fs::create_directory(dir);
+  RunOptions o;
+  o.dataDir = g.root();
+  o.headless = true;
+  o.ticks = kRunTicks + 200;
+  o.recordDir = dir;
+  {
+    testing::FileSizeCap full(100);
+    EXPECT_EQ(runHeadless(o), 1);
+  }
+  EXPECT_TRUE(fs::is_empty(dir));
   fs::remove_all(dir);
 }
 

@@ -280,3 +280,49 @@ TEST(MotionTable, HugeOrZeroCountsStoreOnlyCompiledMotions) {
 
 }  // namespace
 }  // namespace pendulum
+
+namespace pendulum {
+namespace {
+
+// A definition file naming one large script many times compiles scripts until the table's cell
+// budget is spent; every later script is refused with the open-failure message and left empty.
+TEST(MotionTableBudget, ScriptsBeyondTheCellBudgetAreRefused) {
+  testing::TempGameFolder g;
+  std::string script = "#setcellmax:1000;\r\n";
+  for (int i = 0; i < 1000; ++i) script += "#stop:0;\r\n";
+  g.writeText("Motion\\big.txt", script);
+  std::string define = "#setmotionmax:50;\r\n";
+  for (int i = 0; i < 50; ++i) define += "#setmotion:Motion\\big.txt;\r\n";
+  g.writeText("Motion\\DefineMotion.txt", define);
+  MotionTable table;
+  table.setBudget({2500, 1u << 20});
+  table.loadMotionDefinitions("Motion\\DefineMotion.txt");
+  for (int i = 0; i < 50; ++i) {
+    SCOPED_TRACE(i);
+    const Motion* m = table.motion(i);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->cells.size(), i < 2 ? 1000u : 0u);
+  }
+  const auto texts = dialogTexts(g);
+  ASSERT_EQ(texts.size(), 48u);
+  EXPECT_TRUE(std::all_of(texts.begin(), texts.end(),
+                          [](const std::string& t) { return t == "エラー|Motion\\big.txtを開けませんでした。"; }));
+}
+
+// The text budget bounds how much script text start-up reads, whatever the cells.
+TEST(MotionTableBudget, ScriptTextBeyondTheBudgetIsRefused) {
+  testing::TempGameFolder g;
+  g.writeText("Motion\\a.txt", "#setcellmax:2;\r\n#stop:0;\r\n// " + std::string(3000, 'x') + "\r\n");
+  g.writeText("Motion\\DefineMotion.txt", "#setmotionmax:3;\r\n#setmotion:Motion\\a.txt;\r\n"
+                                          "#setmotion:Motion\\a.txt;\r\n#setmotion:Motion\\a.txt;\r\n");
+  MotionTable table;
+  table.setBudget({1000, 14000});  // two files of about 6 KB as UTF-16
+  table.loadMotionDefinitions("Motion\\DefineMotion.txt");
+  EXPECT_EQ(table.motion(0)->cells.size(), 1u);
+  EXPECT_EQ(table.motion(1)->cells.size(), 1u);
+  EXPECT_EQ(table.motion(2)->cells.size(), 0u);
+  EXPECT_EQ(dialogTexts(g), std::vector<std::string>{"エラー|Motion\\a.txtを開けませんでした。"});
+}
+
+}  // namespace
+}  // namespace pendulum

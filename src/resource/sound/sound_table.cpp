@@ -1,12 +1,15 @@
 #include "resource/sound/sound_table.h"
 
+#include <algorithm>
 #include <array>
+#include <new>
 #include <utility>
 
 #include "platform/dialog.h"
 #include "platform/game_folder.h"
 #include "platform/log.h"
 #include "platform/text.h"
+#include "resource/media_budget.h"
 #include "script/command_file_reader.h"
 
 namespace pendulum {
@@ -42,10 +45,13 @@ SoundTable::~SoundTable() {
 }
 
 void SoundTable::setDecoder(SoundDecoder decoder) {
+  defaultDecoder_ = !decoder;
   decoder_ = decoder ? std::move(decoder) : SoundDecoder(decodeMioSound);
 }
 
 void SoundTable::release(Entry& e) {
+  mediaBudget().release(e.held);
+  e.held = 0;
   if (!e.player) return;
   if (output_ && !output_->mixer().stop(e.player))
     log::info("sound " + text::cp932ToUtf8(e.path) + ": the output held on to it; it is freed once dropped");
@@ -106,7 +112,15 @@ void SoundTable::loadListNow(std::string_view path) {
       e.resident = 0;
       continue;
     }
-    SoundLoad load = decoder_(std::move(*bytes), e.streamed != 0);
+    SoundLoad load;
+    try {
+      load = defaultDecoder_ ? decodeMioSoundWithin(std::move(*bytes), e.streamed != 0,
+                                              std::min(kMaxSoundBytes, mediaBudget().available()))
+                             : decoder_(std::move(*bytes), e.streamed != 0);
+    } catch (const std::bad_alloc&) {
+      load = {nullptr, "not enough memory"};
+    }
+    if (load.player && !mediaBudget().reserve(load.bytes)) load = {nullptr, "beyond the memory for sounds and pictures"};
     if (!load.player) {
       log::info("sound " + text::cp932ToUtf8(e.path) + ": " + load.error);
       showError(text::cp932ToUtf8(e.path) + "を読み込めませんでした。", "エラー");
@@ -114,6 +128,7 @@ void SoundTable::loadListNow(std::string_view path) {
       return;
     }
     e.player = std::move(load.player);
+    e.held = load.bytes;
     log::info("sound " + text::cp932ToUtf8(e.path) + (e.streamed ? " opened for streaming" : " decoded"));
   }
 }

@@ -27,6 +27,7 @@ std::span<const script::CommandSpec> soundListKeywords();
 struct SoundLoad {
   std::shared_ptr<audio::Player> player;  // null when the file is refused
   std::string error;                      // the reason for a refusal
+  std::uint64_t bytes = 0;                // memory the player holds, counted against the media budget
 };
 
 // Turns the bytes of a sound file into a player: decoded whole now when `streamed` is false, or
@@ -35,6 +36,9 @@ using SoundDecoder = std::function<SoundLoad(std::vector<std::uint8_t> file, boo
 
 // The decoder the table uses unless told otherwise: MIO files.
 SoundLoad decodeMioSound(std::vector<std::uint8_t> file, bool streamed);
+// The same, refusing a sound decoded whole whose samples would take more than `maxBytes` as the
+// player holds them (16 bits each), before they are allocated.
+SoundLoad decodeMioSoundWithin(std::vector<std::uint8_t> file, bool streamed, std::uint64_t maxBytes);
 
 class SoundTable {
  public:
@@ -90,6 +94,7 @@ class SoundTable {
     std::uint8_t resident = 0;
     std::uint8_t streamed = 0;
     std::uint8_t started = 0;
+    std::uint64_t held = 0;  // bytes taken from the media budget
   };
 
   bool inTable(std::int32_t n) const { return n >= 0 && static_cast<std::size_t>(n) < entries_.size(); }
@@ -101,6 +106,7 @@ class SoundTable {
   bool ready_ = false;
   std::vector<Entry> entries_;
   SoundDecoder decoder_;
+  bool defaultDecoder_ = true;  // decodeMioSound, which is told the budget before it allocates
 };
 
 

@@ -1,8 +1,13 @@
 // The table with its default decoder on real MIO files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "media/mio_encoder.h"
 #include "platform/audio/headless_audio.h"
+#include "media/container.h"
+#include "resource/media_budget.h"
 #include "resource/sound/sound_table.h"
 #include "support/game_fixture.h"
 
@@ -90,6 +95,56 @@ TEST_F(MioSoundTest, DamagedFileGivesTheLoadFailureDialog) {
   EXPECT_EQ(g.dialogs()[0].caption, "エラー");
   EXPECT_TRUE(table.resident(2));
   EXPECT_FALSE(table.loaded(2));
+}
+
+}  // namespace
+}  // namespace pendulum
+
+namespace pendulum {
+namespace {
+
+// A sound whose header claims 268,435,456 samples (512 MiB as the player holds them) is refused
+// before anything is decoded, with the load-failure message; so is a sound that fits on its own
+// but not in what is left of the media budget. The sound that loads takes its bytes from the
+// budget and gives them back when the table goes.
+TEST(MioSoundBudget, SoundsBeyondTheBudgetAreRefusedWithTheLoadFailure) {
+  testing::TempGameFolder g;
+  std::vector<std::uint8_t> huge = mioFile();
+  const std::string id(media::kIdSoundInfo);
+  const auto at = std::search(huge.begin(), huge.end(), id.begin(), id.end());
+  ASSERT_NE(at, huge.end());
+  const std::size_t count = static_cast<std::size_t>(at - huge.begin()) + 16 + 28;
+  for (int i = 0; i < 4; ++i) huge[count + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((1u << 28) >> (8 * i));
+  g.writeBytes("Sound\\Huge.mio", huge);
+  g.writeBytes("Sound\\Music.mio", mioFile());
+  g.writeText("Sound\\DefineSound.txt", "#setsoundmax:3;\r\n#setsound:Sound\\Music.mio;\r\n#setsound:Sound\\Huge.mio;\r\n"
+                                        "#setsound:Sound\\Music.mio;\r\n");
+  audio::HeadlessAudioOutput out;
+  const std::uint64_t before = mediaBudget().used();
+  {
+    SoundTable table{out};
+    table.loadDefinitions("Sound\\DefineSound.txt");
+    g.writeText("List.txt", "#loadsound:0;\r\n#loadsound:1;\r\n");
+    const auto start = std::chrono::steady_clock::now();
+    table.loadListNow("List.txt");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_TRUE(table.loaded(0));
+    EXPECT_FALSE(table.loaded(1));
+    ASSERT_EQ(g.dialogs().size(), 1u);
+    EXPECT_EQ(g.dialogs()[0].text, "Sound\\Huge.mioを読み込めませんでした。");
+    EXPECT_EQ(mediaBudget().used(), before + kFrames * 2);
+
+    g.sink().clear();
+    const std::uint64_t rest = mediaBudget().available();
+    ASSERT_TRUE(mediaBudget().reserve(rest - 100));
+    g.writeText("List2.txt", "#loadsound:0;\r\n#loadsound:2;\r\n");
+    table.loadListNow("List2.txt");
+    EXPECT_FALSE(table.loaded(2));
+    ASSERT_EQ(g.dialogs().size(), 1u);
+    EXPECT_EQ(g.dialogs()[0].text, "Sound\\Music.mioを読み込めませんでした。");
+    mediaBudget().release(rest - 100);
+  }
+  EXPECT_EQ(mediaBudget().used(), before);
 }
 
 }  // namespace
