@@ -16,7 +16,8 @@ set(PENDULUM_PROGRAMS
     "pendulum-mio|convert sounds between WAV and the MIO format"
     "pendulum-map|build map files from text grids and print them"
     "pendulum-check|check a game folder's data files and report every mistake"
-    "pendulum-docs|print the keyword reference of the data language")
+    "pendulum-docs|print the keyword reference of the data language"
+    "pendulum-new|add an enemy or a stage to a game folder with the next free numbers")
 
 set(_man_pages)
 foreach(entry ${PENDULUM_PROGRAMS})
@@ -49,7 +50,7 @@ endforeach()
 add_custom_target(man_pages ALL DEPENDS ${_man_pages})
 
 # The authors' documentation, with the licence notice and change log a Debian package carries.
-install(FILES README.md docs/data-language.md docs/keywords.md docs/tutorial.md
+install(FILES README.md docs/data-language.md docs/keywords.md docs/reference.md docs/tutorial.md
         packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
 set(_changelog ${CMAKE_BINARY_DIR}/packaging/changelog.gz)

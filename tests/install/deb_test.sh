@@ -17,7 +17,7 @@ grep -q '^ Depends:.*libsdl2' <<<"$info" || fail "the package does not depend on
 grep -q '^ Depends:.*fonts-ipafont-gothic' <<<"$info" || fail "the package does not depend on the font: $info"
 dpkg-deb --contents "$deb" >"$tmp/contents"
 for f in usr/games/pendulum usr/bin/pendulum-eri usr/bin/pendulum-mio usr/bin/pendulum-map \
-         usr/bin/pendulum-check usr/bin/pendulum-docs usr/share/man/man6/pendulum.6.gz \
+         usr/bin/pendulum-check usr/bin/pendulum-docs usr/bin/pendulum-new usr/share/man/man6/pendulum.6.gz \
          usr/share/man/man1/pendulum-check.1.gz usr/share/doc/pendulum/tutorial.md \
          usr/share/doc/pendulum/data-language.md usr/share/doc/pendulum/copyright \
          usr/share/icons/hicolor/48x48/apps/pendulum.png; do

@@ -11,14 +11,14 @@ fail() { echo "install test: $*" >&2; exit 1; }
 
 prefix=$tmp/prefix
 cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" || { cat "$tmp/install.log"; fail "cmake --install failed"; }
-for tool in pendulum pendulum-eri pendulum-mio pendulum-map pendulum-check pendulum-docs; do
+for tool in pendulum pendulum-eri pendulum-mio pendulum-map pendulum-check pendulum-docs pendulum-new; do
   [ -x "$prefix/bin/$tool" ] || fail "$tool is not installed in bin/"
   pages=("$prefix"/share/man/man[16]/"$tool".[16].gz)
   [ -f "${pages[0]}" ] || fail "$tool has no manual page"
   # The page is a formatted manual page that shows the program's own usage line.
   man -l "${pages[0]}" 2>&1 | grep -q "usage: $tool" || fail "the manual page of $tool does not show its usage"
 done
-for doc in data-language.md keywords.md tutorial.md README.md copyright changelog.gz; do
+for doc in data-language.md keywords.md reference.md tutorial.md README.md copyright changelog.gz; do
   [ -f "$prefix/share/doc/pendulum/$doc" ] || fail "$doc is not in share/doc/pendulum"
 done
 version=$("$prefix/bin/pendulum" --version)

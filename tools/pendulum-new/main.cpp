@@ -327,6 +327,14 @@ int newStage(const fs::path& dir, int number) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    std::cout << kUsage
+              << "\nAdds to the game folder DIR, with the next free numbers and without renumbering\n"
+                 "anything: an enemy (a placeholder picture, its sprite, a motion script and an EC\n"
+                 "type, loaded by the stages' image list), or stage NUMBER (a copy of the stage\n"
+                 "before it with its own map and lists). Prints every file it changed.\n";
+    return 0;
+  }
   std::optional<std::string> objects;
   for (std::size_t i = 0; i + 1 < args.size(); ++i)
     if (args[i] == "--objects") {
