@@ -79,10 +79,13 @@ void reportUnknown(std::u16string_view keyword) {
                         DialogIcon::None});
 }
 
+
+}  // namespace
+
 // The remaining tokens of a statement joined into one text: "\" + "n..." gives a line feed, and a
 // "\" token before any other token is dropped. A backslash inside a longer delimiter run (such
 // as "!\") is part of that token and stays.
-std::u16string readText(script::TextCursor& st) {
+std::u16string readMessageText(script::TextCursor& st) {
   std::u16string out;
   for (std::u16string_view tok = st.readToken(); !tok.empty(); tok = st.readToken()) {
     if (tok != u"\\") {
@@ -99,8 +102,6 @@ std::u16string readText(script::TextCursor& st) {
   }
   return out;
 }
-
-}  // namespace
 
 std::vector<EventScriptKeyword> eventScriptKeywords() {
   // The keywords are ASCII, so each UTF-16 unit is one character.
@@ -249,7 +250,7 @@ void EventScene::execute(std::u16string_view statement) {
   std::array<std::int32_t, 4> v{};
   std::u16string text;
   if (info->integers < 0) {
-    text = readText(st);
+    text = readMessageText(st);
   } else {
     for (int i = 0; i < info->integers; ++i) {
       v[static_cast<std::size_t>(i)] = st.readInteger();

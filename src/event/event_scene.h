@@ -22,6 +22,10 @@
 
 namespace pendulum {
 
+// The remaining tokens of a statement joined into one message text: "\" + "n..." gives a line
+// feed, and a "\" token before any other token is dropped.
+std::u16string readMessageText(script::TextCursor& st);
+
 // A keyword of event scripts and how many integers it reads (-1: it reads a text).
 struct EventScriptKeyword {
   std::string_view keyword;  // ASCII, lower case

@@ -3,31 +3,15 @@
 #include <algorithm>
 #include <tuple>
 
+#include "event/event_scene.h"
 #include "event/message_window.h"
 #include "platform/text_render/text_renderer.h"
 #include "platform/text.h"
 
 namespace pendulum::check {
 
-// The event scene joins the remaining tokens: "\" before a token starting with "n" gives a line
-// feed (and the rest of that token), "\" before any other token is dropped.
-std::u16string readMessageText(script::TextCursor& st) {
-  std::u16string out;
-  for (std::u16string_view tok = st.readToken(); !tok.empty(); tok = st.readToken()) {
-    if (tok != u"\\") {
-      out.append(tok);
-      continue;
-    }
-    std::u16string_view next = st.readToken();
-    if (next.empty()) break;
-    if (next.front() == u'n') {
-      out.push_back(u'\n');
-      next.remove_prefix(1);
-    }
-    out.append(next);
-  }
-  return out;
-}
+// The text as the event scene reads it.
+std::u16string readMessageText(script::TextCursor& st) { return pendulum::readMessageText(st); }
 
 namespace {
 
