@@ -120,15 +120,25 @@ class SilentChecks {
                      "the object would be invisible and inert"};
   }
 
+  // The motion operation a statement is, when it is one.
+  const MotionOperation* operationOf(const Seen& s) const {
+    if (!s.command) return nullptr;
+    auto code = codes_.find(s.keyword);
+    return code == codes_.end() ? nullptr : motionOperation(code->second);
+  }
+
+  // The statements of motion script m; nullptr when it was not read.
+  const std::vector<Seen>* scriptStatements(std::int32_t m) const {
+    auto script = scripts_.find(m);
+    return script == scripts_.end() ? nullptr : statementsOf(script->second);
+  }
+
   // Register, buffer and label operands of every script statement.
   void checkOperands() {
     for (const auto& [path, statements] : d_.files) {
       if (d_.kindOf(path) != Kind::MotionScript) continue;
       for (const Seen& s : statements) {
-        if (!s.command) continue;
-        auto code = codes_.find(s.keyword);
-        if (code == codes_.end()) continue;
-        const MotionOperation* op = motionOperation(code->second);
+        const MotionOperation* op = operationOf(s);
         if (!op) continue;
         for (std::size_t i = 0; i < op->operands.size(); ++i) {
           const std::int32_t v = s.ints[i];
@@ -163,14 +173,10 @@ class SilentChecks {
     while (!queue.empty()) {
       const std::int32_t m = queue.back();
       queue.pop_back();
-      auto script = scripts_.find(m);
-      if (script == scripts_.end()) continue;
-      const auto* statements = statementsOf(script->second);
+      const auto* statements = scriptStatements(m);
       if (!statements) continue;
       for (const Seen& s : *statements) {
-        if (!s.command) continue;
-        auto code = codes_.find(s.keyword);
-        const MotionOperation* op = code == codes_.end() ? nullptr : motionOperation(code->second);
+        const MotionOperation* op = operationOf(s);
         if (!op) continue;
         for (std::size_t i = 0; i < op->operands.size(); ++i)
           if (op->operands[i].kind == OperandKind::Motion && runs.emplace(s.ints[i], runs[m]).second)
@@ -189,9 +195,7 @@ class SilentChecks {
       const auto* statements = statementsOf(script->second);
       if (!statements) continue;
       for (const Seen& s : *statements) {
-        if (!s.command) continue;
-        auto code = codes_.find(s.keyword);
-        const MotionOperation* op = code == codes_.end() ? nullptr : motionOperation(code->second);
+        const MotionOperation* op = operationOf(s);
         if (!op || !op->creates) continue;
         for (std::size_t i = 0; i < op->operands.size(); ++i) {
           if (op->operands[i].kind != OperandKind::Type) continue;
