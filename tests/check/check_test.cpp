@@ -102,7 +102,8 @@ void writeGame(TempGameFolder& game, const std::map<std::string, std::string>& t
 
 std::string run(const std::string& command, int& status) {
   std::string out;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  // In sanitizer builds the leak checker would report the font library's suppressed leaks at exit.
+  FILE* p = popen(("LSAN_OPTIONS=print_suppressions=0 " + command + " 2>&1").c_str(), "r");
   if (!p) return out;
   char buf[4096];
   std::size_t n = 0;
