@@ -217,9 +217,11 @@ std::optional<std::vector<std::uint8_t>> GameFolder::read(std::string_view dataP
     log::info("cannot open " + text::cp932ToUtf8(dataPath) + ": " + error);
     return std::nullopt;
   }
-  const std::string layer = throughLayers ? layerOf(dataPath) : std::string();
-  log::info("read " + p->string() + " (" + std::to_string(data->size()) + " bytes" +
-            (layer.empty() ? std::string(")") : ", layer " + layer + ")"));
+  if (log::verbose()) {  // naming the layer walks the layers again: only when it is shown
+    const std::string layer = throughLayers ? layerOf(dataPath) : std::string();
+    log::info("read " + p->string() + " (" + std::to_string(data->size()) + " bytes" +
+              (layer.empty() ? std::string(")") : ", layer " + layer + ")"));
+  }
   return data;
 }
 
